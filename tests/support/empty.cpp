@@ -1,0 +1,1 @@
+int vardeck_test_support_anchor = 0;
