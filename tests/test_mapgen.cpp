@@ -242,6 +242,15 @@ TEST(GrowProvinces, TiesGoToTheLowerPixelThenTheLowerProvince) {
   }
 }
 
+TEST(GrowProvinces, FreeStepsStillLeaveInPixelOrder) {
+  // With a cost of 0 every entry has distance 0 and the pixel index alone orders them: the
+  // left seed walks the whole row before the right seed's own entry leaves.
+  const std::vector<std::uint32_t> costs(5, 0);
+  const std::vector<std::uint8_t> land(5, 1);
+  std::vector<std::uint32_t> seeds = {0, 4};
+  EXPECT_EQ(mapgen::grow_provinces(costs, land, 5, 1, seeds), (std::vector<std::uint32_t>{0, 0, 0, 0, 1}));
+}
+
 TEST(GrowProvinces, UnreachedRegionsBecomeLeftoverProvincesInScanOrder) {
   // Land with two lakes and one seed on land: each lake is a leftover province, numbered in
   // the order the scan finds them; growth never crosses between land and water.
