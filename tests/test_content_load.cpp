@@ -174,6 +174,9 @@ TEST(ContentManifest, ReaderMessages) {
        "invalid type: boolean `true`, expected a string\nin `requires`\n"},
       // Values are read before missing keys are looked for, in byte order of the keys.
       {"name = []\n", "invalid type: sequence, expected a string\nin `name`\n"},
+      {"id = 'a'\nname = 1979-05-27T07:32:00.25-07:30\nversion = '1'\n",
+       "invalid type: datetime `1979-05-27T07:32:00.25-07:30`, expected a string\nin `name`\n"},
+      {"id = 'a'\nname = 07:32:00\nversion = '1'\n", "invalid type: datetime `07:32:00`, expected a string\nin `name`\n"},
       {"version = {}\nid = 1\n", "invalid type: integer `1`, expected a string\nin `id`\n"},
   };
   for (const Case& c : cases) {
