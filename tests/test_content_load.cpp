@@ -261,6 +261,13 @@ TEST(ContentLoad, IdsDifferingInCaseAreDifferentPacks) {
   EXPECT_EQ(pre_resolution_error({pack("Base"), pack("base")}), std::nullopt);
 }
 
+TEST(ContentLoad, NoPacksReachResolution) {
+  EXPECT_EQ(pre_resolution_error({}), std::nullopt);
+  auto loaded = Content::load({});
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_TRUE(std::holds_alternative<E::Invalid>(loaded.error().kind)) << loaded.error().debug();
+}
+
 TEST(ContentOrder, ByPassesThenIdBytes) {
   struct Case {
     std::vector<PackSource> packs;
