@@ -407,6 +407,7 @@ TEST_F(EconomyFixture, EfficiencyGrowsByAFiftiethOfTheGapWhileTheLineRuns) {
   };
   const std::vector<Case> cases = {
       {300, 10, 314}, {960, 10, 961}, {999, 10, 1000}, {1000, 10, 1000},
+      {1200, 10, 1000},  // above the cap: brought down to it
       {300, 0, 300},  // ratio 0: no growth
   };
   state(kS0).military_factories = 1;
