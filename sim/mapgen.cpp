@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "sim/geo.hpp"
@@ -617,25 +618,35 @@ Geography generate(const MapGenParams& params) {
   // empty map rather than undefined behaviour.
   if (n == 0 || n > kNone) return geo;
 
-  Rng rng(params.seed ^ kStreamSalt);
-  NameGen names;
-  const NoiseSeeds noise_seeds = draw_noise_seeds(rng);
-  Fields fields = make_fields(params, noise_seeds);
-  clean_land_mask(fields.land, params.width, params.height);
+  // Parameters come from save files too: a raster too large to allocate gives an empty map
+  // instead of an exception out of the library.
+  try {
+    Rng rng(params.seed ^ kStreamSalt);
+    NameGen names;
+    const NoiseSeeds noise_seeds = draw_noise_seeds(rng);
+    Fields fields = make_fields(params, noise_seeds);
+    clean_land_mask(fields.land, params.width, params.height);
 
-  std::vector<std::uint32_t> seeds = province_seeds(fields.land, params, rng);
-  const std::uint32_t cost_seed = rng.seed32();
-  std::vector<std::uint32_t> owners;
-  {
-    const std::vector<std::uint32_t> costs = province_costs(params, cost_seed);
-    owners = grow_provinces(costs, fields.land, params.width, params.height, seeds);
+    std::vector<std::uint32_t> seeds = province_seeds(fields.land, params, rng);
+    const std::uint32_t cost_seed = rng.seed32();
+    std::vector<std::uint32_t> owners;
+    {
+      const std::vector<std::uint32_t> costs = province_costs(params, cost_seed);
+      owners = grow_provinces(costs, fields.land, params.width, params.height, seeds);
+    }
+    geo.provinces = build_provinces(fields, owners, seeds.size(), params.width, params.height, rng, names);
+    geo.landmasses = assign_landmasses(geo.provinces);
+    geo.states = build_states(geo.provinces, geo.landmasses, rng, names);
+    geo.elevation = encode_elevation(fields);
+    geo.pixels.resize(owners.size());
+    for (std::size_t p = 0; p < owners.size(); ++p) geo.pixels[p] = ProvinceId(owners[p]);
+  } catch (const std::bad_alloc&) {
+    Geography empty;
+    empty.width = params.width;
+    empty.height = params.height;
+    empty.params = params;
+    return empty;
   }
-  geo.provinces = build_provinces(fields, owners, seeds.size(), params.width, params.height, rng, names);
-  geo.landmasses = assign_landmasses(geo.provinces);
-  geo.states = build_states(geo.provinces, geo.landmasses, rng, names);
-  geo.elevation = encode_elevation(fields);
-  geo.pixels.resize(owners.size());
-  for (std::size_t p = 0; p < owners.size(); ++p) geo.pixels[p] = ProvinceId(owners[p]);
   return geo;
 }
 

@@ -324,7 +324,7 @@ TEST(Mapgen, LandRatioIsClampedAndProvinceRequestsHaveAFloor) {
 }
 
 TEST(Mapgen, EmptyRasterGivesAnEmptyMap) {
-  for (auto [w, h] : {std::pair{0u, 32u}, std::pair{64u, 0u}, std::pair{0u, 0u}}) {
+  for (auto [w, h] : {std::pair{0u, 32u}, std::pair{64u, 0u}, std::pair{0u, 0u}, std::pair{70000u, 70000u}}) {
     MapGenParams p = reference_params();
     p.width = w;
     p.height = h;
