@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint64_t kStreamSalt = 0x9e3779b97f4a7c15ull;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// Keeps the divisors of the noise rasters and of the land-to-elevation mapping away from 0.
+// Keeps the divisors of the elevation scaling away from 0 when the land or water span is empty.
 constexpr float kTiny = 0.000001f;
 
 float map_scale(std::uint32_t width) { return static_cast<float>(width) / 1600.0f; }
@@ -136,6 +136,7 @@ Fields make_fields(const MapGenParams& params, const NoiseSeeds& seeds) {
   const std::uint32_t height = params.height;
   const std::size_t n = static_cast<std::size_t>(width) * height;
   const float scale = map_scale(width);
+  if (n == 0) return Fields{};
 
   // Everything that depends on the column alone is computed once per column; each value is the
   // same single operation the per-pixel formula makes.
@@ -196,6 +197,7 @@ Fields make_fields(const MapGenParams& params, const NoiseSeeds& seeds) {
 void remove_small_components(std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height,
                              bool value, std::uint32_t min_size) {
   const std::size_t n = static_cast<std::size_t>(width) * height;
+  if (mask.size() != n) return;
   const std::uint8_t want = value ? 1 : 0;
   const std::uint8_t other = value ? 0 : 1;
   std::vector<std::uint8_t> visited(n, 0);
@@ -240,6 +242,7 @@ std::vector<std::uint8_t> encode_elevation(const Fields& fields) {
   const float land_span = std::max(fields.peak - fields.sea_level, kTiny);
   const float water_span = std::max(fields.sea_level - bottom, kTiny);
   std::vector<std::uint8_t> bytes(fields.elevation.size());
+  if (fields.land.size() != bytes.size()) return {};
   for (std::size_t p = 0; p < bytes.size(); ++p) {
     const float e = fields.elevation[p];
     if (fields.land[p]) {
@@ -256,6 +259,7 @@ std::vector<std::uint8_t> encode_elevation(const Fields& fields) {
 std::vector<std::uint32_t> province_seeds(const std::vector<std::uint8_t>& land, const MapGenParams& params,
                                           Rng& rng) {
   const std::uint64_t total = static_cast<std::uint64_t>(params.width) * params.height;
+  if (land.size() != total) return {};
   std::uint64_t land_px = 0;
   for (std::uint8_t l : land) land_px += l;
   land_px = std::max<std::uint64_t>(land_px, 1);
@@ -413,6 +417,10 @@ std::vector<std::uint32_t> grow_provinces(const std::vector<std::uint32_t>& cost
                                           const std::vector<std::uint8_t>& land, std::uint32_t width,
                                           std::uint32_t height, std::vector<std::uint32_t>& seeds) {
   const std::size_t n = static_cast<std::size_t>(width) * height;
+  if (costs.size() != n || land.size() != n || n > kNone) return {};
+  for (std::uint32_t seed : seeds) {
+    if (seed >= n) return {};
+  }
   Growth g{costs, land, width, height, std::vector<std::uint32_t>(n, kNone), std::vector<std::uint32_t>(n, kNone)};
   std::uint32_t low = kNone;
   std::uint32_t high = 0;
@@ -434,6 +442,11 @@ std::vector<std::uint32_t> grow_provinces(const std::vector<std::uint32_t>& cost
 std::vector<ProvinceGeo> build_provinces(const Fields& fields, const std::vector<std::uint32_t>& owners,
                                          std::size_t province_count, std::uint32_t width, std::uint32_t height,
                                          Rng& rng, NameGen& names) {
+  const std::size_t n = static_cast<std::size_t>(width) * height;
+  if (owners.size() != n || fields.elevation.size() != n || fields.moisture.size() != n || fields.land.size() != n ||
+      std::any_of(owners.begin(), owners.end(), [&](std::uint32_t k) { return k >= province_count; })) {
+    return {};
+  }
   std::vector<Acc> acc(province_count);
   std::vector<std::uint64_t> pairs;
   const auto record_pair = [&](std::uint32_t a, std::uint32_t b) {
@@ -499,15 +512,17 @@ std::vector<ProvinceGeo> build_provinces(const Fields& fields, const std::vector
 std::uint32_t assign_landmasses(std::vector<ProvinceGeo>& provinces) {
   std::uint32_t count = 0;
   std::vector<std::uint32_t> stack;
-  for (ProvinceGeo& start : provinces) {
+  for (std::size_t k = 0; k < provinces.size(); ++k) {
+    ProvinceGeo& start = provinces[k];
     if (start.sea || start.landmass) continue;
     const std::uint32_t number = count++;
     start.landmass = number;
-    stack.push_back(start.id.value);
+    stack.push_back(static_cast<std::uint32_t>(k));
     while (!stack.empty()) {
       const std::uint32_t p = stack.back();
       stack.pop_back();
       for (ProvinceId q : provinces[p].neighbors) {
+        if (q.index() >= provinces.size()) continue;
         ProvinceGeo& next = provinces[q.index()];
         if (next.sea || next.landmass) continue;
         next.landmass = number;
@@ -521,8 +536,9 @@ std::uint32_t assign_landmasses(std::vector<ProvinceGeo>& provinces) {
 std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uint32_t landmasses, Rng& rng,
                                    NameGen& names) {
   std::vector<std::vector<ProvinceId>> members(landmasses);
-  for (const ProvinceGeo& p : provinces) {
-    if (!p.sea && p.landmass && *p.landmass < landmasses) members[*p.landmass].push_back(p.id);
+  for (std::size_t k = 0; k < provinces.size(); ++k) {
+    const ProvinceGeo& p = provinces[k];
+    if (!p.sea && p.landmass && *p.landmass < landmasses) members[*p.landmass].push_back(ProvinceId(static_cast<std::uint32_t>(k)));
   }
 
   std::vector<std::uint32_t> assigned(provinces.size(), kNone);
@@ -553,6 +569,7 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
       assigned[top.province] = top.state;
       const ProvinceGeo& from = provinces[top.province];
       for (ProvinceId q : from.neighbors) {
+        if (q.index() >= provinces.size()) continue;
         const ProvinceGeo& to = provinces[q.index()];
         if (to.sea || assigned[q.index()] != kNone) continue;
         const float dx = from.center.x - to.center.x;
@@ -578,11 +595,11 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
     state.seat = seats[s];
     state.landmass = provinces[seats[s].index()].landmass.value_or(0);
   }
-  for (ProvinceGeo& p : provinces) {
-    const std::uint32_t s = assigned[p.id.index()];
+  for (std::size_t k = 0; k < provinces.size(); ++k) {
+    const std::uint32_t s = assigned[k];
     if (s == kNone) continue;
-    p.state = StateId(s);
-    states[s].provinces.push_back(p.id);
+    provinces[k].state = StateId(s);
+    states[s].provinces.push_back(ProvinceId(static_cast<std::uint32_t>(k)));
   }
   for (StateGeo& state : states) {
     double sum_x = 0.0;
@@ -598,6 +615,7 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
     state.center = PointF{static_cast<float>(sum_x / sum_area), static_cast<float>(sum_y / sum_area)};
     for (ProvinceId m : state.provinces) {
       for (ProvinceId q : provinces[m.index()].neighbors) {
+        if (q.index() >= provinces.size()) continue;
         const std::optional<StateId>& other = provinces[q.index()].state;
         if (other && *other != state.id) state.neighbors.push_back(*other);
       }

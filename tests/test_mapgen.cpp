@@ -267,6 +267,29 @@ TEST(GrowProvinces, UnreachedRegionsBecomeLeftoverProvincesInScanOrder) {
   }
 }
 
+TEST(MapgenSteps, InconsistentInputsGiveEmptyResultsNotOutOfRangeAccess) {
+  const std::vector<std::uint32_t> costs(6, 7);
+  const std::vector<std::uint8_t> land(6, 1);
+  std::vector<std::uint32_t> far_seed = {6};
+  EXPECT_TRUE(mapgen::grow_provinces(costs, land, 3, 2, far_seed).empty());
+  std::vector<std::uint32_t> seed = {0};
+  EXPECT_TRUE(mapgen::grow_provinces(costs, land, 3, 3, seed).empty());  // tables too short
+
+  mapgen::Fields fields;
+  fields.elevation.assign(6, 0.7f);
+  fields.moisture.assign(6, 0.5f);
+  fields.land.assign(6, 1);
+  Rng rng(1);
+  NameGen names;
+  const std::vector<std::uint32_t> owners = {0, 0, 1, 1, 1, 2};
+  EXPECT_TRUE(mapgen::build_provinces(fields, owners, 2, 3, 2, rng, names).empty());
+  EXPECT_EQ(mapgen::build_provinces(fields, owners, 3, 3, 2, rng, names).size(), 3u);
+
+  std::vector<std::uint8_t> mask(5, 1);
+  mapgen::remove_small_components(mask, 3, 2, true, 80);
+  EXPECT_EQ(mask, std::vector<std::uint8_t>(5, 1));
+}
+
 TEST(SpreadPicks, FirstPickIsRandomThenFarthestWithTiesToTheLowerPosition) {
   // Points on a line: 0 at x=0, then x=10, x=-10, x=5. From item 0, items 1 and 2 tie.
   const std::vector<float> xs = {0.0f, 10.0f, -10.0f, 5.0f};
