@@ -633,3 +633,35 @@ TEST(Fingerprint, TextEndsWithClearedPresentationAndFuel) {
 
 }  // namespace
 }  // namespace vardeck
+
+namespace vardeck {
+namespace {
+
+// The manifest is read before merging by the loader; the shared record reader must agree
+// with it on every text.
+TEST(RecordReader, PackInfoAgreesWithTheManifestReader) {
+  const std::vector<std::string> manifests = {
+      "id = \"a\"\nname = \"A\"\nversion = \"1\"\n",
+      "id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = [\"b\", \"c\"]\n[rules]\nx = 1\n",
+      "id = \"a\"\nname = \"A\"\n",
+      "name = \"A\"\n",
+      "id = 5\nversion = 2\n",
+      "id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = \"b\"\n",
+      "id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = [\"b\", 3]\n",
+  };
+  for (const std::string& text : manifests) {
+    const auto table = content::parse("pack.toml", text);
+    ASSERT_TRUE(table.ok()) << text;
+    const auto shared = content::read_pack_info(table.value());
+    const auto loader = content::read_manifest(table.value());
+    ASSERT_EQ(shared.ok(), loader.ok()) << text;
+    if (shared.ok()) {
+      EXPECT_EQ(shared.value(), loader.value()) << text;
+    } else {
+      EXPECT_EQ(shared.error().message(), loader.error()) << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vardeck
