@@ -1,0 +1,102 @@
+#pragma once
+// The generated map: a raster of provinces with their neighbours, centres, terrain and
+// states. Made once from MapGenParams, never changed afterwards and never saved.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/ids.hpp"
+#include "sim/mapgen.hpp"
+#include "sim/terrain.hpp"
+
+namespace vardeck {
+
+// A point in map pixels.
+struct PointF {
+  float x = 0.0f;
+  float y = 0.0f;
+  friend bool operator==(const PointF&, const PointF&) = default;
+};
+
+// Inclusive pixel bounds of a province.
+struct PixelBounds {
+  std::uint32_t min_x = 0;
+  std::uint32_t min_y = 0;
+  std::uint32_t max_x = 0;
+  std::uint32_t max_y = 0;
+  friend bool operator==(const PixelBounds&, const PixelBounds&) = default;
+};
+
+struct ProvinceGeo {
+  std::string name;
+  std::vector<ProvinceId> neighbors;  // ascending, no repeats, never itself
+  std::optional<StateId> state;       // none for sea, set for every land province
+  PointF center;                      // mean of the province's pixel coordinates
+  PixelBounds bounds;
+  ProvinceId id;  // equal to the record's index
+  std::uint32_t area = 0;
+  bool sea = false;
+  bool coastal = false;  // land with at least one sea neighbour
+  Terrain terrain = Terrain::Ocean;
+  std::optional<std::uint32_t> landmass;  // set for land provinces, none for sea
+
+  friend bool operator==(const ProvinceGeo&, const ProvinceGeo&) = default;
+};
+
+struct StateGeo {
+  std::string name;
+  std::vector<ProvinceId> provinces;  // ascending, land only, never empty
+  StateId id;                         // equal to the record's index
+  std::vector<StateId> neighbors;     // states bordering over land, ascending
+  PointF center;                      // area-weighted mean of the members' centres
+  std::uint32_t landmass = 0;         // the seat's landmass
+  ProvinceId seat;  // a country owns the state when it owns the seat
+
+  friend bool operator==(const StateGeo&, const StateGeo&) = default;
+};
+
+struct Geography {
+  std::vector<ProvinceId> pixels;       // row-major: (x, y) at y * width + x
+  std::vector<std::uint8_t> elevation;  // row-major; land 128 to 255, sea 0 to 127
+  std::vector<ProvinceGeo> provinces;   // index = ProvinceId
+  std::vector<StateGeo> states;         // index = StateId
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  MapGenParams params;
+  std::uint32_t landmasses = 0;
+
+  // Index lookups: the id must be valid (check ids from outside with has_province/has_state).
+  const ProvinceGeo& province(ProvinceId id) const;
+  const StateGeo& state(StateId id) const;
+  bool has_province(ProvinceId id) const { return id.index() < provinces.size(); }
+  bool has_state(StateId id) const { return id.index() < states.size(); }
+
+  // The province of pixel (x, y); the caller keeps x < width and y < height.
+  ProvinceId province_at(std::uint32_t x, std::uint32_t y) const;
+
+  // Straight-line distance between the two province centres in milli-pixels, rounded down.
+  std::uint64_t distance(ProvinceId a, ProvinceId b) const;
+  // The squared distance in milli-pixels (the value under distance's square root): the
+  // nearness measure used to rank provinces by closeness without a square root.
+  std::int64_t nearness(ProvinceId a, ProvinceId b) const;
+
+  // Every province that is not sea, in index order.
+  std::vector<ProvinceId> land_provinces() const;
+
+  friend bool operator==(const Geography&, const Geography&) = default;
+};
+
+namespace geo {
+
+// A coordinate in milli-pixels: v * 1000 in f32, rounded to the nearest integer with halves
+// away from zero (saturating; NaN gives 0).
+std::int64_t to_milli(float v);
+// Squared distance of two points in milli-pixels, as the map's nearness measure computes it.
+std::int64_t nearness(PointF a, PointF b);
+// The exact integer square root, rounded down.
+std::uint64_t isqrt(std::uint64_t n);
+
+}  // namespace geo
+
+}  // namespace vardeck

@@ -1,0 +1,89 @@
+#pragma once
+// The game state: everything that changes during a game. Saved whole and read back whole;
+// field order is the save file's key order.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/command.hpp"
+#include "sim/date.hpp"
+#include "sim/economy.hpp"
+#include "sim/ids.hpp"
+#include "sim/military.hpp"
+#include "sim/rng.hpp"
+#include "sim/war.hpp"
+
+namespace vardeck {
+
+// Sea provinces never have an owner or a controller.
+struct ProvinceState {
+  std::optional<CountryId> owner;
+  std::optional<CountryId> controller;  // differs from the owner while occupied
+  std::uint64_t population = 0;
+  friend bool operator==(const ProvinceState&, const ProvinceState&) = default;
+};
+
+struct Country {
+  CountryId id;  // equal to its index
+  std::string tag;
+  std::string name;
+  std::array<std::uint8_t, 3> color{};  // red, green, blue
+  ProvinceId capital;
+  bool alive = true;  // owns at least one province
+  bool ai = true;     // planned for by the country AI
+  Economy economy;
+  Military military;
+  friend bool operator==(const Country&, const Country&) = default;
+};
+
+struct WorldState {
+  GameDate date;
+  std::vector<ProvinceState> provinces;  // one per province of the map
+  std::vector<StateData> states;         // one per state of the map
+  std::vector<Country> countries;        // never removed; index = CountryId
+  std::vector<Division> divisions;       // in raising order
+  std::uint32_t next_division = 0;
+  std::vector<War> wars;                 // in declaration order
+  std::vector<Battle> battles;           // of the current hour
+  std::vector<std::uint16_t> supply;     // permille per province
+  std::vector<Commander> commanders;
+  std::vector<Army> armies;
+  std::uint32_t next_commander = 0;
+  std::uint32_t next_army = 0;
+  Rng rng;
+
+  // Index lookups: the id must be valid (check ids from outside with has_province/has_country).
+  const ProvinceState& province(ProvinceId id) const;
+  ProvinceState& province(ProvinceId id);
+  const Country& country(CountryId id) const;
+  Country& country(CountryId id);
+  bool has_province(ProvinceId id) const { return id.index() < provinces.size(); }
+  bool has_country(CountryId id) const { return id.index() < countries.size(); }
+
+  // Id lookups: scan from the front; nullptr when no object has the id.
+  const Division* division(DivisionId id) const;
+  Division* division_mut(DivisionId id);
+  const Army* army(ArmyId id) const;
+  Army* army_mut(ArmyId id);
+  const Commander* commander(CommanderId id) const;
+  Commander* commander_mut(CommanderId id);
+
+  // Some war names a and b on opposite sides.
+  bool at_war(CountryId a, CountryId b) const;
+  // The provinces the country owns, in index order.
+  std::vector<ProvinceId> owned_by(CountryId country) const;
+  // For each war naming the country, in list order, the other side.
+  std::vector<CountryId> enemies_of(CountryId country) const;
+
+  // Raises a division from the country's template at the given position and returns its id.
+  // Takes no manpower or equipment: the callers do. The country, the template position and
+  // the province must be valid.
+  DivisionId spawn_division(CountryId country, std::uint32_t template_index, ProvinceId province,
+                            std::uint32_t training);
+
+  friend bool operator==(const WorldState&, const WorldState&) = default;
+};
+
+}  // namespace vardeck
