@@ -631,12 +631,6 @@ TEST(Fingerprint, TextEndsWithClearedPresentationAndFuel) {
   EXPECT_NE(content::fingerprint_text(c).find(R"("id":"a\"b\\c\n\u0001/)" "\x7f" R"(")"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace vardeck
-
-namespace vardeck {
-namespace {
-
 // The manifest is read before merging by the loader; the shared record reader must agree
 // with it on every text.
 TEST(RecordReader, PackInfoAgreesWithTheManifestReader) {
@@ -661,6 +655,27 @@ TEST(RecordReader, PackInfoAgreesWithTheManifestReader) {
       EXPECT_EQ(shared.error().message(), loader.error()) << text;
     }
   }
+}
+
+TEST(ResolveTables, PresentationListsKeepRepeatsAndMayBeEmptied) {
+  const std::string era =
+      "[[era]]\nid = \"e\"\nname = \"E\"\nstart = 1\ndecor = \"d\"\nheading_font = \"h\"\nbody_font = \"b\"\n"
+      "body_size = 1\ncolors = {}\n";
+  const Content repeats = load_ok({base_with({
+      {"eras.toml", era + era},
+      {"news.toml", "[[news]]\nid = \"n\"\nevent = \"a\"\n[[news]]\nid = \"n\"\nevent = \"b\"\n"},
+      {"illustrations.toml", "[[illustration]]\nid = \"i\"\nfile = \"a\"\neras = [\"nowhere\"]\n"
+                             "[[illustration]]\nid = \"i\"\nfile = \"b\"\n"},
+  })});
+  EXPECT_EQ(repeats.eras.size(), 2u);
+  ASSERT_EQ(repeats.news.size(), 2u);
+  EXPECT_EQ(repeats.news[1].event, "b");
+  ASSERT_EQ(repeats.illustrations.size(), 2u);
+  EXPECT_EQ(repeats.illustrations[0].eras, (std::vector<std::string>{"nowhere"}));
+
+  const Content emptied = load_with_base({{"news.toml", "news = []\n[newspapers]\nnames = []\n"}});
+  EXPECT_TRUE(emptied.news.empty());
+  EXPECT_EQ(emptied.newspapers, (Newspapers{{}, "World Press Review"}));
 }
 
 }  // namespace
