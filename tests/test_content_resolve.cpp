@@ -109,6 +109,10 @@ TEST(RecordReader, FaultTextsWithKeyPaths) {
        "eras.toml: invalid type: integer `1`, expected a string\nin `colors.panel`\n"},
       {"min given a float", {{"news.toml", "[[news]]\nid = \"rout\"\nmin = { destroyed = 2.5 }\n"}}, "",
        "news.toml: invalid type: floating point `2.5`, expected i64\nin `min.destroyed`\n"},
+      {"era without colours",
+       {{"eras.toml", "[[era]]\nid = \"x\"\nname = \"X\"\nstart = 1\ndecor = \"d\"\nheading_font = \"h\"\n"
+                      "body_font = \"b\"\nbody_size = 1\ncolour = {}\n"}},
+       "", "eras.toml: missing field `colors`\n"},
       {"illustration tags not a list", {{"illustrations.toml", "[[illustration]]\nid = \"i\"\nfile = \"f\"\ntags = \"war\"\n"}},
        "", "illustrations.toml: invalid type: string \"war\", expected a sequence\nin `tags`\n"},
   });
