@@ -109,6 +109,10 @@ TEST(RecordReader, FaultTextsWithKeyPaths) {
        "eras.toml: invalid type: integer `1`, expected a string\nin `colors.panel`\n"},
       {"min given a float", {{"news.toml", "[[news]]\nid = \"rout\"\nmin = { destroyed = 2.5 }\n"}}, "",
        "news.toml: invalid type: floating point `2.5`, expected i64\nin `min.destroyed`\n"},
+      {"era without colours",
+       {{"eras.toml", "[[era]]\nid = \"x\"\nname = \"X\"\nstart = 1\ndecor = \"d\"\nheading_font = \"h\"\n"
+                      "body_font = \"b\"\nbody_size = 1\ncolour = {}\n"}},
+       "", "eras.toml: missing field `colors`\n"},
       {"illustration tags not a list", {{"illustrations.toml", "[[illustration]]\nid = \"i\"\nfile = \"f\"\ntags = \"war\"\n"}},
        "", "illustrations.toml: invalid type: string \"war\", expected a sequence\nin `tags`\n"},
   });
@@ -629,6 +633,53 @@ TEST(Fingerprint, TextEndsWithClearedPresentationAndFuel) {
   EXPECT_NE(content::fingerprint_text(c).find(R"("fuel":null)"), std::string::npos);
   c.packs[0].id = "a\"b\\c\n\x01/\x7f";
   EXPECT_NE(content::fingerprint_text(c).find(R"("id":"a\"b\\c\n\u0001/)" "\x7f" R"(")"), std::string::npos);
+}
+
+// The manifest is read before merging by the loader; the shared record reader must agree
+// with it on every text.
+TEST(RecordReader, PackInfoAgreesWithTheManifestReader) {
+  const std::vector<std::string> manifests = {
+      "id = \"a\"\nname = \"A\"\nversion = \"1\"\n",
+      "id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = [\"b\", \"c\"]\n[rules]\nx = 1\n",
+      "id = \"a\"\nname = \"A\"\n",
+      "name = \"A\"\n",
+      "id = 5\nversion = 2\n",
+      "id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = \"b\"\n",
+      "id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = [\"b\", 3]\n",
+  };
+  for (const std::string& text : manifests) {
+    const auto table = content::parse("pack.toml", text);
+    ASSERT_TRUE(table.ok()) << text;
+    const auto shared = content::read_pack_info(table.value());
+    const auto loader = content::read_manifest(table.value());
+    ASSERT_EQ(shared.ok(), loader.ok()) << text;
+    if (shared.ok()) {
+      EXPECT_EQ(shared.value(), loader.value()) << text;
+    } else {
+      EXPECT_EQ(shared.error().message(), loader.error()) << text;
+    }
+  }
+}
+
+TEST(ResolveTables, PresentationListsKeepRepeatsAndMayBeEmptied) {
+  const std::string era =
+      "[[era]]\nid = \"e\"\nname = \"E\"\nstart = 1\ndecor = \"d\"\nheading_font = \"h\"\nbody_font = \"b\"\n"
+      "body_size = 1\ncolors = {}\n";
+  const Content repeats = load_ok({base_with({
+      {"eras.toml", era + era},
+      {"news.toml", "[[news]]\nid = \"n\"\nevent = \"a\"\n[[news]]\nid = \"n\"\nevent = \"b\"\n"},
+      {"illustrations.toml", "[[illustration]]\nid = \"i\"\nfile = \"a\"\neras = [\"nowhere\"]\n"
+                             "[[illustration]]\nid = \"i\"\nfile = \"b\"\n"},
+  })});
+  EXPECT_EQ(repeats.eras.size(), 2u);
+  ASSERT_EQ(repeats.news.size(), 2u);
+  EXPECT_EQ(repeats.news[1].event, "b");
+  ASSERT_EQ(repeats.illustrations.size(), 2u);
+  EXPECT_EQ(repeats.illustrations[0].eras, (std::vector<std::string>{"nowhere"}));
+
+  const Content emptied = load_with_base({{"news.toml", "news = []\n[newspapers]\nnames = []\n"}});
+  EXPECT_TRUE(emptied.news.empty());
+  EXPECT_EQ(emptied.newspapers, (Newspapers{{}, "World Press Review"}));
 }
 
 }  // namespace
