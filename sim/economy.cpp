@@ -1,0 +1,328 @@
+#include "sim/economy.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+#include "sim/geo.hpp"
+#include "sim/sim.hpp"
+#include "sim/world.hpp"
+
+namespace vardeck {
+namespace {
+
+constexpr std::uint32_t kNoCountry = std::numeric_limits<std::uint32_t>::max();
+
+ProductionLine idle_line(std::uint32_t efficiency_start) {
+  ProductionLine line;
+  line.efficiency = efficiency_start;
+  line.supply = 1000;
+  return line;
+}
+
+// A world read back from a save may carry lists of another length than the content asks
+// for; the daily step works on exactly one entry per resource and per equipment, so a short
+// list is padded (idle, empty) and a long one cut, instead of being read past its end.
+void fit_to_content(Economy& e, const Content& content) {
+  const std::size_t resources = content.resources.size();
+  const std::size_t kinds = content.equipment.size();
+  e.stockpile.resize(resources, 0);
+  e.income.resize(resources, 0);
+  e.demand.resize(resources, 0);
+  e.short_.resize(resources, false);
+  e.equipment.resize(kinds, 0);
+  e.lines.resize(kinds, idle_line(content.rules.efficiency_start));
+}
+
+// The owner of a state's seat when the same country also controls it.
+std::optional<CountryId> holder_of(const Geography& geo, const WorldState& world, std::size_t state) {
+  const ProvinceId seat = geo.states[state].seat;
+  if (!world.has_province(seat)) return std::nullopt;
+  const ProvinceState& p = world.provinces[seat.index()];
+  if (p.owner && p.controller && *p.owner == *p.controller) return p.owner;
+  return std::nullopt;
+}
+
+std::uint64_t deposit_yield(std::uint64_t deposit, std::uint8_t infrastructure) {
+  return deposit * (100 * static_cast<std::uint64_t>(infrastructure) + 500) / 1000;
+}
+
+bool is_factory(ConstructionEffect effect) {
+  return effect == ConstructionEffect::civilian_factory ||
+         effect == ConstructionEffect::military_factory;
+}
+
+void complete(const Content& content, StateData& state, ConstructionEffect effect) {
+  switch (effect) {
+    case ConstructionEffect::civilian_factory:
+      ++state.civilian_factories;
+      break;
+    case ConstructionEffect::military_factory:
+      ++state.military_factories;
+      break;
+    case ConstructionEffect::infrastructure:
+      if (state.infrastructure < content.rules.max_infrastructure) ++state.infrastructure;
+      break;
+  }
+}
+
+}  // namespace
+
+Economy Economy::create(const Content& content) {
+  Economy e;
+  fit_to_content(e, content);
+  return e;
+}
+
+std::uint32_t Economy::assigned_factories() const {
+  std::uint32_t sum = 0;
+  for (const ProductionLine& line : lines) sum += line.factories;
+  return sum;
+}
+
+void Economy::set_line_factories(EquipmentId equipment, std::uint32_t factories,
+                                 std::uint32_t efficiency_start) {
+  assert(equipment.index() < lines.size());
+  if (equipment.index() >= lines.size()) return;
+  ProductionLine& line = lines[equipment.index()];
+  if (factories == 0) {
+    line.factories = 0;
+    line.efficiency = efficiency_start;
+  } else if (factories > line.factories) {
+    const std::uint64_t old = line.factories;
+    const std::uint64_t added = factories - old;
+    line.efficiency = static_cast<std::uint32_t>(
+        (static_cast<std::uint64_t>(line.efficiency) * old + added * efficiency_start) / factories);
+    line.factories = factories;
+  } else {
+    line.factories = factories;
+  }
+}
+
+namespace economy {
+
+std::vector<StateId> held_states(const Geography& geo, const WorldState& world, CountryId country) {
+  std::vector<StateId> out;
+  for (std::size_t s = 0; s < geo.states.size(); ++s) {
+    if (holder_of(geo, world, s) == country) out.push_back(StateId(static_cast<std::uint32_t>(s)));
+  }
+  return out;
+}
+
+std::vector<StateId> owned_states(const Geography& geo, const WorldState& world, CountryId country) {
+  std::vector<StateId> out;
+  for (std::size_t s = 0; s < geo.states.size(); ++s) {
+    const ProvinceId seat = geo.states[s].seat;
+    if (world.has_province(seat) && world.provinces[seat.index()].owner == country) {
+      out.push_back(StateId(static_cast<std::uint32_t>(s)));
+    }
+  }
+  return out;
+}
+
+Industry industry(const Content& content, const WorldState& world, const std::vector<StateId>& states) {
+  Industry out;
+  for (StateId s : states) {
+    if (s.index() >= world.states.size()) continue;
+    out.civilian += world.states[s.index()].civilian_factories;
+    out.military += world.states[s.index()].military_factories;
+  }
+  // Rounded up, so any civilian industry at all carries some consumer goods. Worked wide so
+  // that no share in a pack can wrap the product; a result beyond 32 bits saturates.
+  const unsigned __int128 product =
+      static_cast<unsigned __int128>(out.civilian) * content.rules.consumer_goods_permille;
+  const unsigned __int128 goods = (product + 999) / 1000;
+  out.consumer_goods = goods > std::numeric_limits<std::uint32_t>::max()
+                           ? std::numeric_limits<std::uint32_t>::max()
+                           : static_cast<std::uint32_t>(goods);
+  return out;
+}
+
+std::uint32_t free_factories(const Industry& industry) {
+  // A pack may set the consumer goods share above 1000 permille; the civilian industry is
+  // then all taken, not a wrapped-around huge number of free factories.
+  return industry.civilian > industry.consumer_goods ? industry.civilian - industry.consumer_goods : 0;
+}
+
+std::vector<std::uint64_t> state_income(const StateData& state) {
+  std::vector<std::uint64_t> out;
+  out.reserve(state.deposits.size());
+  for (std::uint64_t d : state.deposits) out.push_back(deposit_yield(d, state.infrastructure));
+  return out;
+}
+
+std::vector<std::uint64_t> line_demand(const Content& content, const Economy& economy) {
+  const std::size_t resources = content.resources.size();
+  std::vector<std::uint64_t> out(resources, 0);
+  const std::size_t kinds = std::min(content.equipment.size(), economy.lines.size());
+  for (std::size_t e = 0; e < kinds; ++e) {
+    const EquipmentDef& def = content.equipment[e];
+    const std::uint64_t factories = economy.lines[e].factories;
+    const std::size_t covered = std::min(def.resources.size(), resources);
+    for (std::size_t r = 0; r < covered; ++r) out[r] += def.resources[r] * factories;
+  }
+  return out;
+}
+
+std::optional<std::string> check_construction(const Geography& geo, const Content& content,
+                                              const WorldState& world, CountryId country,
+                                              StateId state, ConstructionId kind) {
+  if (!geo.has_state(state) || state.index() >= world.states.size()) return "no such state";
+  if (kind.index() >= content.constructions.size()) return "no such construction";
+  const ProvinceId seat = geo.states[state.index()].seat;
+  const ProvinceState* seat_state = world.has_province(seat) ? &world.provinces[seat.index()] : nullptr;
+  if (!seat_state || seat_state->owner != country) return "state is not owned by this country";
+  if (seat_state->controller != country) return "state is occupied";
+
+  const ConstructionEffect effect = content.construction_def(kind).effect;
+  // Queued projects count by what they yield, not by their kind, so two constructions with
+  // the same effect share one limit.
+  std::uint64_t queued = 0;
+  if (world.has_country(country)) {
+    for (const ConstructionProject& p : world.countries[country.index()].economy.construction) {
+      if (p.state != state || p.kind.index() >= content.constructions.size()) continue;
+      const ConstructionEffect queued_effect = content.construction_def(p.kind).effect;
+      if (effect == ConstructionEffect::infrastructure ? queued_effect == effect : is_factory(queued_effect)) {
+        ++queued;
+      }
+    }
+  }
+
+  const StateData& data = world.states[state.index()];
+  if (effect == ConstructionEffect::infrastructure) {
+    if (data.infrastructure + queued >= content.rules.max_infrastructure) {
+      return "infrastructure already at maximum";
+    }
+  } else {
+    const std::uint64_t slots = geo.states[state.index()].provinces.size() + data.infrastructure + 2;
+    const std::uint64_t used =
+        static_cast<std::uint64_t>(data.civilian_factories) + data.military_factories + queued;
+    if (used >= slots) return "no free factory slots";
+  }
+  return std::nullopt;
+}
+
+void daily(const Geography& geo, const Content& content, WorldState& world, TickReport& report) {
+  const Rules& rules = content.rules;
+  const std::size_t resources = content.resources.size();
+  const std::size_t kinds = content.equipment.size();
+  const std::size_t states = std::min(geo.states.size(), world.states.size());
+
+  // One pass over the states gives every country's held list and, per state, the country
+  // that holds it (for the queue check).
+  std::vector<std::uint32_t> holder(states, kNoCountry);
+  std::vector<std::vector<StateId>> held(world.countries.size());
+  for (std::size_t s = 0; s < states; ++s) {
+    const std::optional<CountryId> c = holder_of(geo, world, s);
+    if (!c || !world.has_country(*c)) continue;
+    holder[s] = c->value;
+    held[c->index()].push_back(StateId(static_cast<std::uint32_t>(s)));
+  }
+
+  for (std::size_t i = 0; i < world.countries.size(); ++i) {
+    const CountryId id(static_cast<std::uint16_t>(i));
+    Economy& e = world.countries[i].economy;
+    fit_to_content(e, content);
+
+    // Income.
+    const Industry ind = industry(content, world, held[i]);
+    std::fill(e.income.begin(), e.income.end(), 0);
+    for (StateId s : held[i]) {
+      const StateData& data = world.states[s.index()];
+      const std::size_t covered = std::min(data.deposits.size(), resources);
+      for (std::size_t r = 0; r < covered; ++r) e.income[r] += deposit_yield(data.deposits[r], data.infrastructure);
+    }
+    for (std::size_t r = 0; r < resources; ++r) e.stockpile[r] += e.income[r];
+
+    // Construction. A project whose kind names no construction can never finish; it goes
+    // with those whose state is lost.
+    std::erase_if(e.construction, [&](const ConstructionProject& p) {
+      return p.state.index() >= states || holder[p.state.index()] != i ||
+             p.kind.index() >= content.constructions.size();
+    });
+    std::uint64_t free = free_factories(ind);
+    for (ConstructionProject& p : e.construction) {
+      const std::uint64_t f = std::min(free, rules.max_factories_per_project);
+      p.progress += f * rules.construction_output;
+      free -= f;
+    }
+    std::vector<ConstructionProject> waiting;
+    waiting.reserve(e.construction.size());
+    for (const ConstructionProject& p : e.construction) {
+      const ConstructionDef& def = content.construction_def(p.kind);
+      if (p.progress < def.cost) {
+        waiting.push_back(p);
+        continue;
+      }
+      complete(content, world.states[p.state.index()], def.effect);
+      report.completed.push_back(Completed{p.state, id, p.kind});
+    }
+    e.construction = std::move(waiting);
+
+    // Factory assignment: lines cannot keep factories the country no longer holds. The
+    // military count is the one from before today's completions.
+    std::uint64_t assigned = 0;
+    for (const ProductionLine& line : e.lines) assigned += line.factories;
+    if (assigned > ind.military) {
+      std::uint64_t excess = assigned - ind.military;
+      for (auto line = e.lines.rbegin(); line != e.lines.rend() && excess > 0; ++line) {
+        const std::uint64_t take = std::min<std::uint64_t>(line->factories, excess);
+        line->factories -= static_cast<std::uint32_t>(take);
+        excess -= take;
+      }
+    }
+
+    // Production: lines in equipment order, so earlier lines are served first from a
+    // scarce stockpile.
+    std::fill(e.demand.begin(), e.demand.end(), 0);
+    for (std::size_t k = 0; k < kinds; ++k) {
+      ProductionLine& line = e.lines[k];
+      const EquipmentDef& def = content.equipment[k];
+      line.last_output = 0;
+      if (line.factories == 0) {
+        line.supply = 1000;
+        continue;
+      }
+      const std::uint64_t factories = line.factories;
+      const std::size_t covered = std::min(def.resources.size(), resources);
+      std::uint64_t ratio = 1000;
+      for (std::size_t r = 0; r < covered; ++r) {
+        const std::uint64_t need = def.resources[r] * factories;
+        e.demand[r] += need;
+        if (need > 0) ratio = std::min(ratio, e.stockpile[r] * 1000 / need);
+      }
+      for (std::size_t r = 0; r < covered; ++r) {
+        const std::uint64_t need = def.resources[r] * factories;
+        e.stockpile[r] -= need * ratio / 1000;
+      }
+      line.supply = static_cast<std::uint32_t>(ratio);
+      line.progress += rules.factory_output * factories * line.efficiency / 1000 * ratio / 1000;
+      const std::uint64_t cost = std::max<std::uint64_t>(def.cost, 1);
+      const std::uint64_t units = line.progress / cost;
+      line.last_output = units;
+      line.progress %= cost;
+      e.equipment[k] += units;
+      if (ratio > 0 && line.efficiency < rules.efficiency_cap) {
+        const std::uint32_t gain = std::max<std::uint32_t>((rules.efficiency_cap - line.efficiency) / 50, 1);
+        line.efficiency = std::min(line.efficiency + gain, rules.efficiency_cap);
+      }
+    }
+
+    // Shortages: reported once when the store runs dry while income cannot cover the need;
+    // the flag only clears with a week's demand back in store, so a stock that hovers near
+    // empty does not report every day.
+    for (std::size_t r = 0; r < resources; ++r) {
+      if (!e.short_[r]) {
+        if (e.stockpile[r] == 0 && e.income[r] < e.demand[r]) {
+          e.short_[r] = true;
+          report.events.emplace_back(std::in_place_type<Shortage>, id, ResourceId(static_cast<std::uint16_t>(r)));
+        }
+      } else if (e.stockpile[r] >= 7 * e.demand[r]) {
+        e.short_[r] = false;
+      }
+    }
+  }
+}
+
+}  // namespace economy
+}  // namespace vardeck
