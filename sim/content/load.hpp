@@ -44,6 +44,20 @@ struct ManifestedPack {
 // once all its requirements are placed), by id bytes within a pass.
 Result<std::vector<ManifestedPack>, ContentError> order_packs(std::vector<ManifestedPack> packs);
 
+// Reads every pack's manifest in input order, refusing a pack without pack.toml, a manifest
+// that does not parse or read, and a second pack with an id already read.
+Result<std::vector<ManifestedPack>, ContentError> read_manifests(const std::vector<PackSource>& packs);
+
+// The manifests and merged files of packs already in load order.
+struct MergedPacks {
+  std::vector<PackInfo> manifests;
+  MergedTables tables;
+};
+
+// Parses every pack's files (in kPackFiles order, labelled "{pack id}/{file}") and merges them
+// pack by pack; the manifest keys of pack.toml are left out of the merge.
+Result<MergedPacks, ContentError> merge_packs(const std::vector<ManifestedPack>& ordered);
+
 // Merges one parsed file into the accumulated table of its name: tables key by key, lists of
 // entries by `id` (with `remove = true` deleting), every other value replaced.
 void merge_table(Table& base, Table patch);

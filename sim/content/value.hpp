@@ -80,4 +80,12 @@ struct Value {
   friend bool operator==(const Value& a, const Value& b);
 };
 
+// A text in double quotes with quotes, backslashes and control characters escaped, as the
+// debug forms and the record reader's messages show texts.
+std::string quoted(std::string_view text);
+
+// How the record reader names a value it found: `string "x"`, "integer `5`",
+// "floating point `1.5`", "boolean `true`", "sequence", "map", "datetime".
+std::string describe(const Value& value);
+
 }  // namespace vardeck::content

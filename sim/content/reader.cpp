@@ -1,0 +1,261 @@
+#include "sim/content/reader.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace vardeck::content {
+namespace {
+
+std::string quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          out += "\\u{";
+          if (byte >= 0x10) out.push_back(kHex[byte >> 4]);
+          out.push_back(kHex[byte & 0x0F]);
+          out += "}";
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  out += "\"";
+  return out;
+}
+
+std::string float_text(double d) {
+  if (std::isnan(d)) return "NaN";
+  if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
+  std::array<char, 32> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), d);
+  std::string text(buf.data(), res.ptr);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+// Appends v in decimal, padded with leading zeros to at least `width` digits.
+void append_padded(std::string& out, unsigned v, std::size_t width) {
+  std::array<char, 16> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  const auto digits = static_cast<std::size_t>(res.ptr - buf.data());
+  if (digits < width) out.append(width - digits, '0');
+  out.append(buf.data(), digits);
+}
+
+std::string date_time_text(const DateTime& dt) {
+  std::string out;
+  if (dt.date) {
+    append_padded(out, dt.date->year, 4);
+    out.push_back('-');
+    append_padded(out, dt.date->month, 2);
+    out.push_back('-');
+    append_padded(out, dt.date->day, 2);
+  }
+  if (dt.time) {
+    if (dt.date) out.push_back('T');
+    append_padded(out, dt.time->hour, 2);
+    out.push_back(':');
+    append_padded(out, dt.time->minute, 2);
+    out.push_back(':');
+    append_padded(out, dt.time->second, 2);
+    if (dt.time->nanosecond != 0) {
+      out.push_back('.');
+      append_padded(out, dt.time->nanosecond, 9);
+    }
+  }
+  if (dt.offset_minutes) {
+    const int total = *dt.offset_minutes;
+    if (total == 0) {
+      out.push_back('Z');
+    } else {
+      const auto magnitude = static_cast<unsigned>(total < 0 ? -total : total);
+      out.push_back(total < 0 ? '-' : '+');
+      append_padded(out, magnitude / 60, 2);
+      out.push_back(':');
+      append_padded(out, magnitude % 60, 2);
+    }
+  }
+  return out;
+}
+
+// The kind names used where an enumeration's one-key table holds a value of the wrong kind.
+std::string_view kind_name(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::text: return "string";
+    case ValueKind::integer: return "integer";
+    case ValueKind::floating: return "float";
+    case ValueKind::boolean: return "boolean";
+    case ValueKind::date_time: return "datetime";
+    case ValueKind::array: return "array";
+    case ValueKind::table: return "table";
+  }
+  return "value";
+}
+
+template <class T>
+Fault read_integer(const Value& v, T& out, std::string_view width) {
+  const std::int64_t* i = v.get_if<std::int64_t>();
+  if (i == nullptr) return invalid_type(v, width);
+  using Limits = std::numeric_limits<T>;
+  const bool fits = std::is_signed_v<T>
+                        ? (*i >= static_cast<std::int64_t>(Limits::min()) && *i <= static_cast<std::int64_t>(Limits::max()))
+                        : (*i >= 0 && static_cast<std::uint64_t>(*i) <= static_cast<std::uint64_t>(Limits::max()));
+  if (!fits) {
+    return ReadFault{concat({"invalid value: ", describe(v), ", expected ", width}), {}};
+  }
+  out = static_cast<T>(*i);
+  return std::nullopt;
+}
+
+template <class E, std::size_t N>
+Fault read_variant(const Value& v, E& out, const std::array<std::string_view, N>& names) {
+  const auto unknown = [&](const std::string& name) {
+    std::string line = concat({"unknown variant `", name, "`, expected one of "});
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i != 0) line += ", ";
+      line += concat({"`", names[i], "`"});
+    }
+    return ReadFault{line, {}};
+  };
+  const auto find = [&](const std::string& name) -> std::optional<E> {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (names[i] == name) return static_cast<E>(i);
+    }
+    return std::nullopt;
+  };
+  if (const std::string* s = v.get_if<std::string>()) {
+    const auto e = find(*s);
+    if (!e) return unknown(*s);
+    out = *e;
+    return std::nullopt;
+  }
+  if (const Table* t = v.get_if<Table>()) {
+    // The general form of an enumeration value: one key, the spelling, over an empty value.
+    if (t->empty()) return ReadFault{"wanted exactly 1 element, found 0 elements", {}};
+    if (t->size() > 1) return ReadFault{"wanted exactly 1 element, more than 1 element", {}};
+    const auto& [name, inner] = *t->begin();
+    const auto e = find(name);
+    if (!e) return unknown(name);
+    if (const Table* it = inner.get_if<Table>()) {
+      if (!it->empty()) return ReadFault{"expected empty table", {}};
+    } else if (const Array* ia = inner.get_if<Array>()) {
+      if (!ia->empty()) return ReadFault{"expected empty array", {}};
+    } else {
+      return ReadFault{concat({"expected table, found ", kind_name(inner)}), {}};
+    }
+    out = *e;
+    return std::nullopt;
+  }
+  return invalid_type(v, "string only");
+}
+
+}  // namespace
+
+std::string ReadFault::message() const {
+  std::string out = concat({line, "\n"});
+  if (!path.empty()) {
+    out += "in `";
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      if (i != 0) out += ".";
+      out += path[i];
+    }
+    out += "`\n";
+  }
+  return out;
+}
+
+std::string describe(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::text: return concat({"string ", quoted(*v.get_if<std::string>())});
+    case ValueKind::integer: return concat({"integer `", std::to_string(*v.get_if<std::int64_t>()), "`"});
+    case ValueKind::floating: return concat({"floating point `", float_text(*v.get_if<double>()), "`"});
+    case ValueKind::boolean: return concat({"boolean `", *v.get_if<bool>() ? "true" : "false", "`"});
+    case ValueKind::date_time: return concat({"datetime `", date_time_text(*v.get_if<DateTime>()), "`"});
+    case ValueKind::array: return "sequence";
+    case ValueKind::table: return "map";
+  }
+  return "value";
+}
+
+ReadFault invalid_type(const Value& found, std::string_view expected) {
+  return ReadFault{concat({"invalid type: ", describe(found), ", expected ", expected}), {}};
+}
+
+Fault read_value(const Value& v, std::string& out) {
+  const std::string* s = v.get_if<std::string>();
+  if (s == nullptr) return invalid_type(v, "a string");
+  out = *s;
+  return std::nullopt;
+}
+
+Fault read_value(const Value& v, bool& out) {
+  const bool* b = v.get_if<bool>();
+  if (b == nullptr) return invalid_type(v, "a boolean");
+  out = *b;
+  return std::nullopt;
+}
+
+Fault read_value(const Value& v, std::uint8_t& out) { return read_integer(v, out, "u8"); }
+Fault read_value(const Value& v, std::uint32_t& out) { return read_integer(v, out, "u32"); }
+Fault read_value(const Value& v, std::uint64_t& out) { return read_integer(v, out, "u64"); }
+Fault read_value(const Value& v, std::int32_t& out) { return read_integer(v, out, "i32"); }
+Fault read_value(const Value& v, std::int64_t& out) { return read_integer(v, out, "i64"); }
+
+Fault read_value(const Value& v, std::optional<std::uint8_t>& out) {
+  std::uint8_t value = 0;
+  if (Fault f = read_value(v, value)) return f;
+  out = value;
+  return std::nullopt;
+}
+
+Fault read_value(const Value& v, std::vector<std::string>& out) {
+  const Array* items = v.get_if<Array>();
+  if (items == nullptr) return invalid_type(v, "a sequence");
+  std::vector<std::string> result;
+  result.reserve(items->size());
+  for (const Value& item : *items) {
+    std::string s;
+    if (Fault f = read_value(item, s)) return f;
+    result.push_back(std::move(s));
+  }
+  out = std::move(result);
+  return std::nullopt;
+}
+
+Fault read_value(const Value& v, TemplateRole& out) {
+  static constexpr std::array<std::string_view, 4> kNames = {"line", "mobile", "armored", "custom"};
+  return read_variant(v, out, kNames);
+}
+
+Fault read_value(const Value& v, ConstructionEffect& out) {
+  static constexpr std::array<std::string_view, 3> kNames = {"civilian_factory", "military_factory",
+                                                             "infrastructure"};
+  return read_variant(v, out, kNames);
+}
+
+namespace {
+constexpr std::array<FieldSpec<PackInfo>, 4> kPackInfoFields = {{
+    field<&PackInfo::id>("id", true),
+    field<&PackInfo::name>("name", true),
+    field<&PackInfo::version>("version", true),
+    field<&PackInfo::requires_>("requires", false),
+}};
+}  // namespace
+
+Result<PackInfo, ReadFault> read_pack_info(const Table& top) {
+  static const RecordSpec<PackInfo> spec{"PackInfo", kPackInfoFields, [] { return PackInfo{}; }};
+  return read_record_table(top, spec);
+}
+
+}  // namespace vardeck::content

@@ -1,0 +1,162 @@
+#include "sim/json.hpp"
+
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+
+#include "sim/content.hpp"
+
+namespace vardeck::json {
+
+void append_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case 0x08: out += "\\b"; break;
+      case 0x09: out += "\\t"; break;
+      case 0x0A: out += "\\n"; break;
+      case 0x0C: out += "\\f"; break;
+      case 0x0D: out += "\\r"; break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out.push_back(kHex[byte >> 4]);
+          out.push_back(kHex[byte & 0x0F]);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+bool append_double(std::string& out, double value) {
+  if (!std::isfinite(value)) return false;
+  std::array<char, 32> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+  assert(res.ec == std::errc{});
+  const std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+  out += text;
+  // Keep the token a float for readers that tell integers and floats apart.
+  if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
+  return true;
+}
+
+void Writer::before_value() {
+  if (stack_.empty()) {
+    assert(out_.empty() && "a JSON text holds one top-level value");
+    return;
+  }
+  Level& top = stack_.back();
+  if (top.object) {
+    assert(after_key_ && "an object member needs its key first");
+    after_key_ = false;
+    return;
+  }
+  if (!top.first) out_.push_back(',');
+  top.first = false;
+}
+
+Writer& Writer::key(std::string_view name) {
+  assert(!stack_.empty() && stack_.back().object && !after_key_);
+  Level& top = stack_.back();
+  if (!top.first) out_.push_back(',');
+  top.first = false;
+  append_string(out_, name);
+  out_.push_back(':');
+  after_key_ = true;
+  return *this;
+}
+
+Writer& Writer::begin_object() {
+  before_value();
+  out_.push_back('{');
+  stack_.push_back({true, true});
+  return *this;
+}
+
+Writer& Writer::end_object() {
+  assert(!stack_.empty() && stack_.back().object && !after_key_);
+  stack_.pop_back();
+  out_.push_back('}');
+  return *this;
+}
+
+Writer& Writer::begin_array() {
+  before_value();
+  out_.push_back('[');
+  stack_.push_back({false, true});
+  return *this;
+}
+
+Writer& Writer::end_array() {
+  assert(!stack_.empty() && !stack_.back().object);
+  stack_.pop_back();
+  out_.push_back(']');
+  return *this;
+}
+
+Writer& Writer::string(std::string_view text) {
+  before_value();
+  append_string(out_, text);
+  return *this;
+}
+
+Writer& Writer::integer(std::int64_t v) {
+  before_value();
+  std::array<char, 24> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  out_.append(buf.data(), res.ptr);
+  return *this;
+}
+
+Writer& Writer::unsigned_integer(std::uint64_t v) {
+  before_value();
+  std::array<char, 24> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  out_.append(buf.data(), res.ptr);
+  return *this;
+}
+
+Writer& Writer::boolean(bool v) {
+  before_value();
+  out_ += v ? "true" : "false";
+  return *this;
+}
+
+Writer& Writer::null() {
+  before_value();
+  out_ += "null";
+  return *this;
+}
+
+Writer& Writer::number(double v) {
+  before_value();
+  if (!append_double(out_, v)) {
+    out_ += "null";
+    ok_ = false;
+  }
+  return *this;
+}
+
+std::string_view template_role_name(TemplateRole role) {
+  switch (role) {
+    case TemplateRole::line: return "line";
+    case TemplateRole::mobile: return "mobile";
+    case TemplateRole::armored: return "armored";
+    case TemplateRole::custom: return "custom";
+  }
+  return "custom";
+}
+
+Writer& Writer::member(std::string_view name, TemplateRole role) {
+  key(name);
+  return string(template_role_name(role));
+}
+
+}  // namespace vardeck::json

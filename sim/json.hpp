@@ -1,0 +1,100 @@
+#pragma once
+// A compact JSON writer: no whitespace between tokens, members in the order they are written,
+// exact 64-bit integers and shortest round-trip floats. Shared by the content fingerprint and
+// the save files, so its output form is part of both formats and must not drift.
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/id.hpp"
+
+namespace vardeck {
+enum class TemplateRole : std::uint8_t;
+}
+
+namespace vardeck::json {
+
+// Appends `text` as a JSON string: quote and backslash escaped, the control characters
+// 0x08, 0x09, 0x0A, 0x0C, 0x0D as \b \t \n \f \r, every other byte below 0x20 as \u00xx
+// (lowercase hex); all other bytes (slash, 0x7F, UTF-8 sequences) unchanged.
+void append_string(std::string& out, std::string_view text);
+
+// Appends a finite double in its shortest form that reads back to the same value; a value
+// that would read back as an integer gets ".0". Returns false, appending nothing, for NaN and
+// infinities, which JSON cannot hold.
+bool append_double(std::string& out, double value);
+
+class Writer {
+ public:
+  // Values. Inside an array each value is preceded by a comma unless it is the first; inside
+  // an object a value must follow `key`.
+  Writer& begin_object();
+  Writer& end_object();
+  Writer& begin_array();
+  Writer& end_array();
+  Writer& string(std::string_view text);
+  Writer& integer(std::int64_t v);
+  Writer& unsigned_integer(std::uint64_t v);
+  Writer& boolean(bool v);
+  Writer& null();
+  // A non-finite value is written as null and marks the writer as failed.
+  Writer& number(double v);
+
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  Writer& value(T v) {
+    if constexpr (std::is_signed_v<T>) {
+      return integer(static_cast<std::int64_t>(v));
+    } else {
+      return unsigned_integer(static_cast<std::uint64_t>(v));
+    }
+  }
+  Writer& value(bool v) { return boolean(v); }
+  Writer& value(std::string_view v) { return string(v); }
+  Writer& value(const std::string& v) { return string(v); }
+  Writer& value(const char* v) { return string(v); }
+  Writer& value(double v) { return number(v); }
+
+  // A member name: a comma unless it is the object's first member, the name, a colon.
+  Writer& key(std::string_view name);
+
+  template <class T>
+  Writer& member(std::string_view name, const T& v) {
+    key(name);
+    return value(v);
+  }
+  // A dense content id (ResourceId, EquipmentId, ConstructionId) as its plain position.
+  template <class Tag>
+  Writer& member(std::string_view name, Id<Tag, std::uint16_t> id) {
+    key(name);
+    return unsigned_integer(id.value);
+  }
+  // A template role as its content spelling: "line", "mobile", "armored" or "custom".
+  Writer& member(std::string_view name, TemplateRole role);
+
+  // False once a value without a JSON form (a non-finite number) was written.
+  bool ok() const { return ok_; }
+  // True when every object and array begun has been ended.
+  bool complete() const { return stack_.empty() && !out_.empty(); }
+
+  const std::string& str() const { return out_; }
+  std::string take() { return std::move(out_); }
+
+ private:
+  struct Level {
+    bool object;
+    bool first;
+  };
+  void before_value();
+
+  std::string out_;
+  std::vector<Level> stack_;
+  bool after_key_ = false;
+  bool ok_ = true;
+};
+
+std::string_view template_role_name(TemplateRole role);
+
+}  // namespace vardeck::json

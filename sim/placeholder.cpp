@@ -1,1 +1,0 @@
-// Anchor until the first module lands.
