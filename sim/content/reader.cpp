@@ -1,93 +1,10 @@
 #include "sim/content/reader.hpp"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <limits>
 
 namespace vardeck::content {
 namespace {
-
-std::string quoted(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          out += "\\u{";
-          if (byte >= 0x10) out.push_back(kHex[byte >> 4]);
-          out.push_back(kHex[byte & 0x0F]);
-          out += "}";
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out += "\"";
-  return out;
-}
-
-std::string float_text(double d) {
-  if (std::isnan(d)) return "NaN";
-  if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
-  std::array<char, 32> buf{};
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), d);
-  std::string text(buf.data(), res.ptr);
-  if (text.find_first_of(".e") == std::string::npos) text += ".0";
-  return text;
-}
-
-// Appends v in decimal, padded with leading zeros to at least `width` digits.
-void append_padded(std::string& out, unsigned v, std::size_t width) {
-  std::array<char, 16> buf{};
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  const auto digits = static_cast<std::size_t>(res.ptr - buf.data());
-  if (digits < width) out.append(width - digits, '0');
-  out.append(buf.data(), digits);
-}
-
-std::string date_time_text(const DateTime& dt) {
-  std::string out;
-  if (dt.date) {
-    append_padded(out, dt.date->year, 4);
-    out.push_back('-');
-    append_padded(out, dt.date->month, 2);
-    out.push_back('-');
-    append_padded(out, dt.date->day, 2);
-  }
-  if (dt.time) {
-    if (dt.date) out.push_back('T');
-    append_padded(out, dt.time->hour, 2);
-    out.push_back(':');
-    append_padded(out, dt.time->minute, 2);
-    out.push_back(':');
-    append_padded(out, dt.time->second, 2);
-    if (dt.time->nanosecond != 0) {
-      out.push_back('.');
-      append_padded(out, dt.time->nanosecond, 9);
-    }
-  }
-  if (dt.offset_minutes) {
-    const int total = *dt.offset_minutes;
-    if (total == 0) {
-      out.push_back('Z');
-    } else {
-      const auto magnitude = static_cast<unsigned>(total < 0 ? -total : total);
-      out.push_back(total < 0 ? '-' : '+');
-      append_padded(out, magnitude / 60, 2);
-      out.push_back(':');
-      append_padded(out, magnitude % 60, 2);
-    }
-  }
-  return out;
-}
 
 // The kind names used where an enumeration's one-key table holds a value of the wrong kind.
 std::string_view kind_name(const Value& v) {
@@ -173,19 +90,6 @@ std::string ReadFault::message() const {
     out += "`\n";
   }
   return out;
-}
-
-std::string describe(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::text: return concat({"string ", quoted(*v.get_if<std::string>())});
-    case ValueKind::integer: return concat({"integer `", std::to_string(*v.get_if<std::int64_t>()), "`"});
-    case ValueKind::floating: return concat({"floating point `", float_text(*v.get_if<double>()), "`"});
-    case ValueKind::boolean: return concat({"boolean `", *v.get_if<bool>() ? "true" : "false", "`"});
-    case ValueKind::date_time: return concat({"datetime `", date_time_text(*v.get_if<DateTime>()), "`"});
-    case ValueKind::array: return "sequence";
-    case ValueKind::table: return "map";
-  }
-  return "value";
 }
 
 ReadFault invalid_type(const Value& found, std::string_view expected) {

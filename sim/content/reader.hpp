@@ -38,8 +38,6 @@ struct ReadFault {
 };
 using Fault = std::optional<ReadFault>;
 
-// How the reader names what it found: `string "x"`, "integer `5`", "sequence", "map", ...
-std::string describe(const Value& v);
 ReadFault invalid_type(const Value& found, std::string_view expected);
 
 // Readers of one field value by its type.
