@@ -1,7 +1,16 @@
 #include "sim/military.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <queue>
+#include <tuple>
 #include <utility>
+
+#include "sim/command.hpp"
+#include "sim/geo.hpp"
+#include "sim/sim.hpp"
+#include "sim/war.hpp"
+#include "sim/world.hpp"
 
 namespace vardeck {
 
@@ -51,5 +60,219 @@ std::vector<Template> Template::defaults(const Content& content) {
   }
   return out;
 }
+
+namespace military {
+namespace {
+
+bool valid_province(const Geography& geo, const WorldState& world, ProvinceId p) {
+  return geo.has_province(p) && world.has_province(p);
+}
+
+// Passability with the wars looked up in a prepared table.
+bool passable_in(const Geography& geo, const WorldState& world, const war::WarTable& wars,
+                 CountryId country, ProvinceId p) {
+  if (!valid_province(geo, world, p) || geo.province(p).sea) return false;
+  const std::optional<CountryId> controller = world.province(p).controller;
+  if (!controller) return false;
+  return *controller == country || wars.at_war(*controller, country);
+}
+
+}  // namespace
+
+DivisionIndex::DivisionIndex(const std::vector<Division>& divisions) {
+  by_id_.reserve(divisions.size());
+  for (std::size_t i = 0; i < divisions.size(); ++i) {
+    by_id_.emplace_back(divisions[i].id.value, static_cast<std::uint32_t>(i));
+  }
+  // Divisions are raised in id order, so the list is normally sorted already; a loaded list
+  // that is not still gives the first match in list order.
+  if (!std::is_sorted(by_id_.begin(), by_id_.end())) std::sort(by_id_.begin(), by_id_.end());
+}
+
+std::optional<std::size_t> DivisionIndex::find(DivisionId id) const {
+  const auto it = std::lower_bound(by_id_.begin(), by_id_.end(),
+                                   std::make_pair(id.value, std::uint32_t{0}));
+  if (it == by_id_.end() || it->first != id.value) return std::nullopt;
+  return it->second;
+}
+
+std::uint64_t step_cost(const Geography& geo, const Content& content, const WorldState& world,
+                        ProvinceId from, ProvinceId to) {
+  const ProvinceGeo& dest = geo.province(to);
+  const std::uint64_t movement = content.terrain_def(dest.terrain).movement;
+  std::uint64_t factor = 12;
+  if (dest.state && dest.state->index() < world.states.size()) {
+    const std::uint64_t infrastructure = world.states[dest.state->index()].infrastructure;
+    // Content may allow more than 12 levels; the factor never drops below 1, so a step
+    // never becomes free (or wraps around).
+    factor = infrastructure >= 13 ? 1 : 13 - infrastructure;
+  }
+  return geo.distance(from, to) * movement / 10 * factor / 10;
+}
+
+bool passable(const Geography& geo, const WorldState& world, CountryId country,
+              ProvinceId province) {
+  if (!valid_province(geo, world, province) || geo.province(province).sea) return false;
+  const std::optional<CountryId> controller = world.province(province).controller;
+  if (!controller) return false;
+  return *controller == country || world.at_war(*controller, country);
+}
+
+std::optional<std::vector<ProvinceId>> find_path(const Geography& geo, const Content& content,
+                                                 const WorldState& world, CountryId country,
+                                                 ProvinceId from, ProvinceId to) {
+  if (from == to || !valid_province(geo, world, from)) return std::nullopt;
+  const war::WarTable wars(world);
+  if (!passable_in(geo, world, wars, country, to)) return std::nullopt;
+
+  constexpr std::uint64_t kUnset = std::numeric_limits<std::uint64_t>::max();
+  const std::size_t n = geo.provinces.size();
+  std::vector<std::uint64_t> best(n, kUnset);
+  std::vector<std::uint32_t> predecessor(n, std::numeric_limits<std::uint32_t>::max());
+  const auto heuristic = [&](ProvinceId p) { return geo.distance(p, to) * 8 / 10; };
+
+  // (estimate, province, cost): smallest estimate first, then the lower province id. For one
+  // province an estimate fixes the cost, so the third member never decides the order.
+  using Entry = std::tuple<std::uint64_t, std::uint32_t, std::uint64_t>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  best[from.index()] = 0;
+  open.emplace(heuristic(from), from.value, 0);
+
+  while (!open.empty()) {
+    const auto [estimate, pv, cost_here] = open.top();
+    open.pop();
+    const ProvinceId p(pv);
+    if (p == to) break;
+    // A stale entry would relax its neighbours with the same, better cost as its newer entry
+    // did already, so skipping it changes nothing.
+    if (cost_here > best[p.index()]) continue;
+    for (const ProvinceId q : geo.province(p).neighbors) {
+      if (!passable_in(geo, world, wars, country, q)) continue;
+      const std::uint64_t cost = best[p.index()] + step_cost(geo, content, world, p, q);
+      if (cost < best[q.index()]) {
+        best[q.index()] = cost;
+        predecessor[q.index()] = p.value;
+        open.emplace(cost + heuristic(q), q.value, cost);
+      }
+    }
+  }
+  if (best[to.index()] == kUnset) return std::nullopt;
+
+  std::vector<ProvinceId> path;
+  for (ProvinceId p = to; p != from; p = ProvinceId(predecessor[p.index()])) path.push_back(p);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+std::uint64_t effective_speed(const Division& division) {
+  const TemplateStats& stats = division.template_.stats;
+  if (stats.fuel == 0) return stats.speed;
+  return stats.speed * std::max<std::uint64_t>(division.supply, 250) / 1000;
+}
+
+std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& content,
+                                       const WorldState& world, const Division& division) {
+  if (!division.movement || division.movement->path.empty()) return std::nullopt;
+  const Movement& m = *division.movement;
+  for (const ProvinceId p : m.path) {
+    if (!valid_province(geo, world, p)) return std::nullopt;
+  }
+  if (!valid_province(geo, world, division.location)) return std::nullopt;
+  const std::uint64_t speed = std::max<std::uint64_t>(effective_speed(division), 1);
+  const std::uint64_t first = step_cost(geo, content, world, division.location, m.path.front());
+  std::uint64_t remaining = first > m.progress ? first - m.progress : 0;
+  for (std::size_t i = 1; i < m.path.size(); ++i) {
+    remaining += step_cost(geo, content, world, m.path[i - 1], m.path[i]);
+  }
+  return remaining / speed + (remaining % speed != 0 ? 1 : 0);
+}
+
+void remove_destroyed(WorldState& world, TickReport& report) {
+  std::vector<Division>& divisions = world.divisions;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < divisions.size(); ++i) {
+    Division& d = divisions[i];
+    if (d.strength == 0) {
+      report.events.emplace_back(DivisionDestroyed{d.owner, d.number, d.template_.name, d.location});
+      continue;
+    }
+    if (kept != i) divisions[kept] = std::move(d);
+    ++kept;
+  }
+  divisions.resize(kept);
+}
+
+void hourly(const Geography& geo, const Content& content, WorldState& world, TickReport& report) {
+  command::refresh_bonuses(content, world);
+  std::vector<Battle> battles = war::find_battles(world);
+
+  const war::WarTable wars(world);
+  const DivisionIndex index(world.divisions);
+  // The province each division attacks this hour, if any: it presses against that border
+  // instead of entering while the battle lasts.
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> attacking(world.divisions.size(), kNone);
+  for (const Battle& b : battles) {
+    for (const DivisionId id : b.attackers) {
+      if (const auto i = index.find(id)) attacking[*i] = b.province.value;
+    }
+  }
+
+  std::vector<Event> movement_events;
+  bool borders_changed = false;
+  for (std::size_t i = 0; i < world.divisions.size(); ++i) {
+    Division& d = world.divisions[i];
+    if (d.training > 0) {
+      // Finishing training and moving happen in different hours.
+      --d.training;
+      continue;
+    }
+    if (!d.movement) continue;
+    Movement& m = *d.movement;
+    if (m.path.empty() || !valid_province(geo, world, d.location)) {
+      d.movement.reset();
+      continue;
+    }
+    const ProvinceId next = m.path.front();
+    if (!passable_in(geo, world, wars, d.owner, next)) {
+      d.movement.reset();
+      continue;
+    }
+    const std::uint64_t cost = step_cost(geo, content, world, d.location, next);
+    const std::uint64_t speed = effective_speed(d);
+    if (attacking[i] == next.value) {
+      m.progress = std::min(m.progress + speed, cost);
+      continue;
+    }
+    m.progress += speed;
+    if (m.progress < cost) continue;
+    // The rest is carried into the next step, but at most one province is entered an hour.
+    m.progress -= cost;
+    m.path.erase(m.path.begin());
+    d.location = next;
+    if (m.path.empty()) d.movement.reset();
+
+    ProvinceState& entered = world.province(next);
+    if (entered.controller == d.owner) continue;
+    const std::optional<CountryId> old = entered.controller;
+    entered.controller = d.owner;
+    borders_changed = true;
+    if (entered.owner && *entered.owner != d.owner && old == entered.owner &&
+        world.has_country(*entered.owner) && world.country(*entered.owner).capital == next) {
+      movement_events.emplace_back(CapitalFallen{*entered.owner, d.owner});
+    }
+  }
+
+  const std::vector<DivisionId> fighting = divisions_in_battle(battles);
+  command::gain_experience(content, world, fighting, report);
+  war::resolve_battles(geo, content, world, battles, report);
+  report.events.insert(report.events.end(), std::make_move_iterator(movement_events.begin()),
+                       std::make_move_iterator(movement_events.end()));
+  war::recover(world, battles);
+  world.battles = std::move(battles);
+  report.borders_changed = report.borders_changed || borders_changed;
+}
+
+}  // namespace military
 
 }  // namespace vardeck

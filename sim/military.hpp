@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/command.hpp"
@@ -72,5 +73,63 @@ struct Military {
   std::uint32_t raised = 0;         // divisions raised so far
   friend bool operator==(const Military&, const Military&) = default;
 };
+
+}  // namespace vardeck
+
+namespace vardeck {
+
+struct Geography;
+struct WorldState;
+struct TickReport;
+
+namespace military {
+
+// Positions in a division list by id, built once per step so that looking divisions up by id
+// stays linear in their number. Valid only while the list is not changed.
+class DivisionIndex {
+ public:
+  explicit DivisionIndex(const std::vector<Division>& divisions);
+  // The position of the first division with the id, or none.
+  std::optional<std::size_t> find(DivisionId id) const;
+
+ private:
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> by_id_;  // (id, position), sorted
+};
+
+// Route cost of one step from `from` into its neighbour `to`, in terrain- and
+// infrastructure-weighted milli-pixels. Only the destination's terrain and infrastructure
+// count. Also the cost of one step of a supply route.
+std::uint64_t step_cost(const Geography& geo, const Content& content, const WorldState& world,
+                        ProvinceId from, ProvinceId to);
+
+// Whether a division of `country` may enter `province`: land with a controller that is the
+// country itself or at war with it. Ids outside the tables are never passable.
+bool passable(const Geography& geo, const WorldState& world, CountryId country,
+              ProvinceId province);
+
+// The cheapest route for a division of `country` standing in `from`: the provinces to enter,
+// the next first, ending with `to`; none when there is no route (also when from == to).
+std::optional<std::vector<ProvinceId>> find_path(const Geography& geo, const Content& content,
+                                                 const WorldState& world, CountryId country,
+                                                 ProvinceId from, ProvinceId to);
+
+// Milli-pixels an hour: a division that burns fuel is slowed by poor supply, down to a quarter.
+std::uint64_t effective_speed(const Division& division);
+
+// Whole hours until the division reaches the end of its path; none when it is not moving.
+std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& content,
+                                       const WorldState& world, const Division& division);
+
+// One game hour of the military rules: command bonuses, battles found, training, movement with
+// capture, commander experience, battles resolved, recovery. Appends the hour's events to the
+// report and sets its borders_changed flag when the control of a province changed.
+void hourly(const Geography& geo, const Content& content, WorldState& world, TickReport& report);
+
+// Removes every division whose strength is 0, keeping the order of the rest, and appends one
+// "division_destroyed" event per removed division, in division order. Shared by the battle
+// and attrition rules.
+void remove_destroyed(WorldState& world, TickReport& report);
+
+}  // namespace military
 
 }  // namespace vardeck

@@ -1,5 +1,7 @@
 #pragma once
 // Wars and battles.
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "sim/date.hpp"
@@ -21,5 +23,61 @@ struct Battle {
   std::vector<DivisionId> defenders;
   friend bool operator==(const Battle&, const Battle&) = default;
 };
+
+}  // namespace vardeck
+
+namespace vardeck {
+
+struct Content;
+struct Division;
+struct Geography;
+struct WorldState;
+struct TickReport;
+
+namespace war {
+
+// Who is at war with whom, as a dense table over the countries: built once per step so that
+// asking stays cheap however many divisions ask. Ids outside the country list are at war with
+// nobody.
+class WarTable {
+ public:
+  explicit WarTable(const WorldState& world);
+  bool at_war(CountryId a, CountryId b) const;
+
+ private:
+  std::size_t countries_ = 0;
+  std::vector<std::uint8_t> cells_;
+};
+
+// A division's battle measures: organization, strength, supply and command bonus applied to
+// its template's attack, and to its defence with a third of its attack counting toward it.
+std::uint64_t attack_power(const Division& division);
+std::uint64_t defense_power(const Division& division);
+
+// The battles of this hour, found on the positions at its start: every ready, moving division
+// whose next province holds ready enemies attacks it. Reads only.
+std::vector<Battle> find_battles(const WorldState& world);
+
+// One hour of every battle: damage to the engaged divisions of both sides, broken attacks,
+// beaten defenders retreating or destroyed. Appends the "battle_won" events in battle order,
+// then removes the divisions at strength 0 with their "division_destroyed" events.
+void resolve_battles(const Geography& geo, const Content& content, WorldState& world,
+                     const std::vector<Battle>& battles, TickReport& report);
+
+// Hourly organization recovery of every ready division that fought in none of the battles.
+void recover(WorldState& world, const std::vector<Battle>& battles);
+
+// Daily reinforcement of divisions below full strength that did not fight in the last hour's
+// battles, paid from their owners' manpower and equipment.
+void reinforce(WorldState& world);
+
+// Daily capitulation of countries at war that have lost too much of their population. Appends
+// one "capitulated" event per capitulation and returns their number.
+std::size_t check_capitulations(WorldState& world, TickReport& report);
+
+}  // namespace war
+
+// For each battle in order, its attackers then its defenders.
+std::vector<DivisionId> divisions_in_battle(const std::vector<Battle>& battles);
 
 }  // namespace vardeck
