@@ -480,6 +480,20 @@ TEST_F(DefaultStart, ArmiesAndCommandersBelongToLivingCountries) {
   const WorldState& w = world();
   for (const Commander& c : w.commanders) EXPECT_TRUE(alive_country(w, c.owner)) << c.name;
   for (const Army& a : w.armies) EXPECT_TRUE(alive_country(w, a.owner)) << a.id.value;
+  // Every starting division is grouped into an army of its own country, and each country
+  // has one commander per army's worth of divisions plus a spare.
+  const std::uint32_t per = base().rules.divisions_per_army;
+  for (const Division& d : w.divisions) {
+    ASSERT_TRUE(d.army) << "division " << d.id.value;
+    const Army* a = w.army(*d.army);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->owner, d.owner);
+  }
+  for (const Country& c : w.countries) {
+    const std::size_t commanders = static_cast<std::size_t>(std::count_if(
+        w.commanders.begin(), w.commanders.end(), [&](const Commander& m) { return m.owner == c.id; }));
+    EXPECT_EQ(commanders, (c.military.raised + per - 1) / per + 1) << c.tag;
+  }
   EXPECT_EQ(w.next_commander, w.commanders.size());
   EXPECT_EQ(w.next_army, w.armies.size());
 }
