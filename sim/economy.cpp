@@ -302,9 +302,12 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
       line.last_output = units;
       line.progress %= cost;
       e.equipment[k] += units;
-      if (ratio > 0 && line.efficiency < rules.efficiency_cap) {
-        const std::uint32_t gain = std::max<std::uint32_t>((rules.efficiency_cap - line.efficiency) / 50, 1);
-        line.efficiency = std::min(line.efficiency + gain, rules.efficiency_cap);
+      if (ratio > 0) {
+        // A line never works above the cap, even one that started there from content whose
+        // starting efficiency exceeds it.
+        const std::uint32_t cap = rules.efficiency_cap;
+        const std::uint32_t gap = line.efficiency < cap ? cap - line.efficiency : 0;
+        line.efficiency = gap == 0 ? cap : line.efficiency + std::max<std::uint32_t>(gap / 50, 1);
       }
     }
 

@@ -61,7 +61,7 @@ Terrain classify(const Acc& acc, float center_y, const Fields& fields, std::uint
   if (e > 0.52f) return Terrain::Mountains;
   if (e > 0.34f) return Terrain::Hills;
   // A temperature: cold at the top of the map, warm at the bottom, colder on high ground.
-  const float t = (((center_y / static_cast<float>(height)) * 0.85f) + 0.15f) + e * -0.35f;
+  const float t = (noise::exact_mul(center_y / static_cast<float>(height), 0.85f) + 0.15f) + noise::exact_mul(e, -0.35f);
   if (t < 0.21f) return Terrain::Tundra;
   const float m = static_cast<float>(acc.sum_moisture / n);
   if (m < 0.46f && t > 0.55f) return Terrain::Desert;
@@ -76,7 +76,7 @@ constexpr std::array<std::uint64_t, kTerrainCount> kStateStepFactor = {10, 10, 1
 float squared_distance(PointF a, PointF b) {
   const float dx = a.x - b.x;
   const float dy = a.y - b.y;
-  return dx * dx + dy * dy;
+  return noise::exact_mul(dx, dx) + noise::exact_mul(dy, dy);
 }
 
 struct StateEntry {
@@ -109,9 +109,9 @@ void grid_seeds(const std::vector<std::uint8_t>& land, std::uint32_t width, std:
       const float u1 = rng.next_f32();
       const float u2 = rng.next_f32();
       const auto x =
-          noise::saturating_cast<std::uint32_t>(spacing * ((static_cast<float>(c) + 0.15f) + u1 * 0.7f));
+          noise::saturating_cast<std::uint32_t>(spacing * ((static_cast<float>(c) + 0.15f) + noise::exact_mul(u1, 0.7f)));
       const auto y =
-          noise::saturating_cast<std::uint32_t>(spacing * ((static_cast<float>(r) + 0.15f) + u2 * 0.7f));
+          noise::saturating_cast<std::uint32_t>(spacing * ((static_cast<float>(r) + 0.15f) + noise::exact_mul(u2, 0.7f)));
       if (x >= width || y >= height) continue;
       const std::size_t p = static_cast<std::size_t>(y) * width + x;
       if ((land[p] != 0) == want_land) seeds.push_back(static_cast<std::uint32_t>(p));
@@ -169,8 +169,8 @@ Fields make_fields(const MapGenParams& params, const NoiseSeeds& seeds) {
       // so that the map is framed by sea.
       float d = std::min(col.edge, ey);
       if (d > 1.0f) d = 1.0f;
-      const float edge = (1.0f - (d * d) * (3.0f - (d + d))) * -0.35f;
-      fields.elevation[row + x] = (base * 0.72f + detail * 0.28f) + edge;
+      const float edge = noise::exact_mul(1.0f - noise::exact_mul(d * d, 3.0f - (d + d)), -0.35f);
+      fields.elevation[row + x] = (noise::exact_mul(base, 0.72f) + noise::exact_mul(detail, 0.28f)) + edge;
     }
   }
 
@@ -479,7 +479,7 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
         if (to.sea || assigned[q.index()] != kNone) continue;
         const float dx = from.center.x - to.center.x;
         const float dy = from.center.y - to.center.y;
-        const auto length = noise::saturating_cast<std::uint64_t>(std::sqrt(dx * dx + dy * dy));
+        const auto length = noise::saturating_cast<std::uint64_t>(std::sqrt(noise::exact_mul(dx, dx) + noise::exact_mul(dy, dy)));
         const std::uint64_t step = std::max<std::uint64_t>(kStateStepFactor[terrain_index(to.terrain)] * length, 1);
         const std::uint64_t cost = top.cost + step;
         if (cost < best[q.index()]) {
@@ -513,8 +513,8 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
     for (ProvinceId m : state.provinces) {
       const ProvinceGeo& p = provinces[m.index()];
       const double area = static_cast<double>(p.area);
-      sum_x += static_cast<double>(p.center.x) * area;
-      sum_y += static_cast<double>(p.center.y) * area;
+      sum_x += noise::exact_mul(static_cast<double>(p.center.x), area);
+      sum_y += noise::exact_mul(static_cast<double>(p.center.y), area);
       sum_area += area;
     }
     state.center = PointF{static_cast<float>(sum_x / sum_area), static_cast<float>(sum_y / sum_area)};

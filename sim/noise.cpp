@@ -18,9 +18,9 @@ float octave(std::uint32_t h, float x, float y) {
   const float b = lattice_value(h, i1, j);
   const float c = lattice_value(h, i, j1);
   const float e = lattice_value(h, i1, j1);
-  const float bottom = a + (b - a) * sx;
-  const float top = c + (e - c) * sx;
-  return bottom + (top - bottom) * sy;
+  const float bottom = a + exact_mul(b - a, sx);
+  const float top = c + exact_mul(e - c, sx);
+  return bottom + exact_mul(top - bottom, sy);
 }
 
 float fbm(std::uint32_t seed, std::uint32_t octaves, float x, float y) {
@@ -30,8 +30,8 @@ float fbm(std::uint32_t seed, std::uint32_t octaves, float x, float y) {
   float total = 0.0f;
   for (std::uint32_t o = 0; o < octaves; ++o) {
     const std::uint32_t h = seed * 0x27d4eb2du + o * 0x9d869911u;
-    const float v = octave(h, x * frequency, y * frequency);
-    sum = sum + amplitude * v;
+    const float v = octave(h, exact_mul(x, frequency), exact_mul(y, frequency));
+    sum = sum + exact_mul(amplitude, v);
     total = total + amplitude;
     amplitude = amplitude * 0.5f;
     frequency = frequency + frequency;

@@ -26,6 +26,36 @@ constexpr Int saturating_cast(double v) {
   return static_cast<Int>(t);
 }
 
+// A product rounded on its own. The compiler may otherwise fuse a product with the add or
+// subtraction that uses it into one multiply-add (GNU dialects do so by default on hardware
+// that has one), which rounds once instead of twice and would change the map. The empty asm
+// makes the rounded product a value the optimiser cannot see through.
+inline float exact_mul(float a, float b) {
+  float r = a * b;
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm("" : "+x"(r));
+#elif defined(__GNUC__) && defined(__aarch64__)
+  asm("" : "+w"(r));
+#else
+  volatile float v = r;
+  r = v;
+#endif
+  return r;
+}
+
+inline double exact_mul(double a, double b) {
+  double r = a * b;
+#if defined(__GNUC__) && defined(__x86_64__)
+  asm("" : "+x"(r));
+#elif defined(__GNUC__) && defined(__aarch64__)
+  asm("" : "+w"(r));
+#else
+  volatile double v = r;
+  r = v;
+#endif
+  return r;
+}
+
 // The lattice hash of an octave seed and integer lattice coordinates (taken as their u32 bit
 // patterns); all arithmetic wraps modulo 2^32.
 constexpr std::uint32_t lattice_hash(std::uint32_t h, std::int32_t i, std::int32_t j) {

@@ -54,9 +54,9 @@ std::string depth_message() { return "tables and arrays nested deeper than " + s
 // The parser recurses once per level of a dotted key or header and frees its tree
 // recursively, and only its inline nesting is capped. Before handing text to it, bound the
 // nesting lexically: open inline arrays and tables (each counting the dots of the key that
-// opened it), the dots of the current table header and of the key being read. Strings and
-// comments are skipped. The estimate never falls below the true depth, and exceeds it only by
-// the dot of a float or a fractional second, so the exact cap is left to the conversion.
+// opened it), the dots of the current table header and of the key being read; strings and
+// comments are skipped. This keeps what the parser builds to a few hundred levels at most;
+// the exact cap is applied to the converted document.
 std::optional<Position> find_too_deep(std::string_view text) {
   const int limit = kMaxDepth + 1;
   std::vector<int> open;  // levels each open bracket adds

@@ -85,7 +85,7 @@ struct Value {
 std::string quoted(std::string_view text);
 
 // How the record reader names a value it found: `string "x"`, "integer `5`",
-// "floating point `1.5`", "boolean `true`", "sequence", "map", "datetime".
+// "floating point `1.5`", "boolean `true`", "datetime `1979-05-27`", "sequence", "map".
 std::string describe(const Value& value);
 
 }  // namespace vardeck::content

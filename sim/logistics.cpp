@@ -1,0 +1,248 @@
+#include "sim/logistics.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "sim/military.hpp"
+
+namespace vardeck::logistics {
+namespace {
+
+constexpr std::uint64_t kUnreached = std::numeric_limits<std::uint64_t>::max();
+
+// Dense per-province scratch tables shared by every country's search of one day. Each table
+// is marked with the search's epoch instead of being cleared, so a country's search costs
+// only the provinces it touches.
+class NetworkSearch {
+ public:
+  NetworkSearch(const Geography& geo, const Content& content, const WorldState& world)
+      : geo_(geo),
+        content_(content),
+        world_(world),
+        region_mark_(geo.provinces.size(), 0),
+        cost_mark_(geo.provinces.size(), 0),
+        cost_(geo.provinces.size(), kUnreached) {}
+
+  // Writes the supply values of the provinces the country's network reaches into `table`.
+  void supply_country(CountryId c, std::vector<std::uint16_t>& table) {
+    ++epoch_;
+    const std::optional<ProvinceId> origin = find_origin(c);
+    if (!origin) return;
+    mark_region(c, *origin);
+
+    heap_.clear();
+    for (ProvinceId seat : seats_) {
+      if (region_mark_[seat.index()] != epoch_) continue;  // cut off from the origin: no hub
+      reach(seat, 0);
+    }
+    const Rules& rules = content_.rules;
+    while (!heap_.empty()) {
+      std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+      const auto [k, p] = heap_.back();
+      heap_.pop_back();
+      if (k != cost_[p]) continue;  // reached more cheaply since this entry was pushed
+      table[p] = supply_value(rules, k);
+      const ProvinceId from(p);
+      for (ProvinceId n : geo_.provinces[p].neighbors) {
+        if (!open_to(c, n)) continue;
+        reach(n, k + military::step_cost(geo_, content_, world_, from, n));
+      }
+    }
+  }
+
+ private:
+  bool open_to(CountryId c, ProvinceId p) const {
+    return p.index() < geo_.provinces.size() && !geo_.provinces[p.index()].sea &&
+           world_.provinces[p.index()].controller == c;
+  }
+
+  // The seats of the states the country holds (in state order) become the candidate hubs;
+  // the origin is the capital while the country holds it, else the seat of the best
+  // developed held state.
+  std::optional<ProvinceId> find_origin(CountryId c) {
+    seats_.clear();
+    std::optional<ProvinceId> best;
+    int best_level = -1;
+    for (std::size_t s = 0; s < geo_.states.size(); ++s) {
+      const ProvinceId seat = geo_.states[s].seat;
+      if (!open_to(c, seat) || world_.provinces[seat.index()].owner != c) continue;
+      seats_.push_back(seat);
+      const int level = s < world_.states.size() ? world_.states[s].infrastructure : 0;
+      if (level > best_level || (level == best_level && seat < *best)) {
+        best = seat;
+        best_level = level;
+      }
+    }
+    const ProvinceId capital = world_.countries[c.index()].capital;
+    if (open_to(c, capital)) return capital;
+    return best;
+  }
+
+  // Breadth-first over the country's own land from the origin.
+  void mark_region(CountryId c, ProvinceId origin) {
+    queue_.clear();
+    region_mark_[origin.index()] = epoch_;
+    queue_.push_back(origin);
+    for (std::size_t head = 0; head < queue_.size(); ++head) {
+      for (ProvinceId n : geo_.provinces[queue_[head].index()].neighbors) {
+        if (!open_to(c, n) || region_mark_[n.index()] == epoch_) continue;
+        region_mark_[n.index()] = epoch_;
+        queue_.push_back(n);
+      }
+    }
+  }
+
+  void reach(ProvinceId p, std::uint64_t cost) {
+    const std::size_t i = p.index();
+    if (cost_mark_[i] != epoch_) {
+      cost_mark_[i] = epoch_;
+      cost_[i] = kUnreached;
+    }
+    if (cost >= cost_[i]) return;
+    cost_[i] = cost;
+    heap_.emplace_back(cost, p.value);
+    std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
+  }
+
+  const Geography& geo_;
+  const Content& content_;
+  const WorldState& world_;
+  std::uint32_t epoch_ = 0;
+  std::vector<std::uint32_t> region_mark_;
+  std::vector<std::uint32_t> cost_mark_;
+  std::vector<std::uint64_t> cost_;
+  // Ordered by (cost, province): equal costs settle the lower province first.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> heap_;
+  std::vector<ProvinceId> seats_;
+  std::vector<ProvinceId> queue_;
+};
+
+// A division the daily step can work on: trained, with an owner and a location the world's
+// tables hold. Anything else can only come from a damaged save and is left as it is.
+bool in_scope(const Geography& geo, const WorldState& world, const Division& d) {
+  return d.training == 0 && world.has_country(d.owner) && d.location.index() < geo.provinces.size() &&
+         world.has_province(d.location);
+}
+
+std::uint64_t demand_key(StateId state, CountryId owner) {
+  return (static_cast<std::uint64_t>(state.value) << 16) | owner.value;
+}
+
+}  // namespace
+
+std::uint16_t supply_value(const Rules& rules, std::uint64_t cost) {
+  if (cost <= rules.supply_range) return 1000;
+  const std::uint64_t falloff = std::max<std::uint64_t>(rules.supply_falloff, 1);
+  const std::uint64_t q = (cost - rules.supply_range) * 1000 / falloff;
+  return q <= 1000 ? static_cast<std::uint16_t>(1000 - q) : 0;
+}
+
+std::vector<std::uint16_t> province_supply(const Geography& geo, const Content& content,
+                                           const WorldState& world) {
+  std::vector<std::uint16_t> table(geo.provinces.size(), 0);
+  if (world.provinces.size() < geo.provinces.size()) return table;
+  NetworkSearch search(geo, content, world);
+  for (std::size_t c = 0; c < world.countries.size(); ++c) {
+    const Country& country = world.countries[c];
+    if (!country.alive) continue;
+    search.supply_country(CountryId(static_cast<std::uint16_t>(c)), table);
+  }
+  return table;
+}
+
+void daily(const Geography& geo, const Content& content, WorldState& world, TickReport& report) {
+  const Rules& rules = content.rules;
+  world.supply = province_supply(geo, content, world);
+
+  // Demand per (state, owner) and fuel need per country, over trained divisions.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> demand;
+  std::vector<std::uint64_t> fuel_need(world.countries.size(), 0);
+  for (const Division& d : world.divisions) {
+    if (!in_scope(geo, world, d)) continue;
+    const std::optional<StateId> s = geo.provinces[d.location.index()].state;
+    if (s) demand.emplace_back(demand_key(*s, d.owner), d.template_.stats.supply);
+    fuel_need[d.owner.index()] += d.template_.stats.fuel;
+  }
+  std::sort(demand.begin(), demand.end());
+  std::size_t merged = 0;
+  for (std::size_t i = 0; i < demand.size(); ++i) {
+    if (merged > 0 && demand[merged - 1].first == demand[i].first) {
+      demand[merged - 1].second += demand[i].second;
+    } else {
+      demand[merged++] = demand[i];
+    }
+  }
+  demand.resize(merged);
+  const auto demand_of = [&](StateId s, CountryId owner) -> std::uint64_t {
+    const std::uint64_t key = demand_key(s, owner);
+    const auto it = std::lower_bound(demand.begin(), demand.end(), std::make_pair(key, std::uint64_t{0}));
+    return it != demand.end() && it->first == key ? it->second : 0;
+  };
+
+  // Fuel: each country burns what its motorized units need, or as much of it as it has.
+  std::vector<std::uint64_t> fuel_ratio(world.countries.size(), 1000);
+  if (content.fuel) {
+    const std::size_t fuel = content.fuel->index();
+    for (std::size_t c = 0; c < world.countries.size(); ++c) {
+      const std::uint64_t need = fuel_need[c];
+      if (need == 0) continue;
+      std::vector<std::uint64_t>& stockpile = world.countries[c].economy.stockpile;
+      const std::uint64_t stock = fuel < stockpile.size() ? stockpile[fuel] : 0;
+      fuel_ratio[c] = std::min<std::uint64_t>(stock * 1000 / need, 1000);
+      if (fuel < stockpile.size()) stockpile[fuel] -= fuel_ratio[c] * need / 1000;
+    }
+  }
+
+  // Division supply, cut-off flags and attrition. Per owner: how many divisions were newly
+  // cut off today and where the first of them stands.
+  std::vector<std::uint32_t> newly_cut_off(world.countries.size(), 0);
+  std::vector<ProvinceId> first_cut_off(world.countries.size());
+  for (Division& d : world.divisions) {
+    if (!in_scope(geo, world, d)) continue;
+    const std::size_t loc = d.location.index();
+    const bool controls = world.provinces[loc].controller == d.owner;
+    std::uint64_t base = controls ? world.supply[loc] : 0;
+
+    const std::optional<StateId> s = geo.provinces[loc].state;
+    if (s && s->index() < world.states.size()) {
+      const std::uint64_t need = demand_of(*s, d.owner);
+      if (need > 0) {
+        // Every division of one country in a state shares its capacity equally.
+        const std::uint64_t capacity =
+            rules.supply_per_infrastructure * 1000 * world.states[s->index()].infrastructure;
+        const std::uint64_t share = std::min<std::uint64_t>(capacity / need, 1000);
+        base = share * base / 1000;
+      }
+    }
+    if (d.template_.stats.fuel > 0) base = std::min(base, fuel_ratio[d.owner.index()]);
+    d.supply = static_cast<std::uint32_t>(std::min<std::uint64_t>(base * d.bonus.logistics / 1000, 1000));
+
+    if (controls && world.supply[loc] == 0) {
+      if (!d.cut_off) {
+        if (newly_cut_off[d.owner.index()]++ == 0) first_cut_off[d.owner.index()] = d.location;
+      }
+      d.cut_off = true;
+    } else {
+      d.cut_off = false;
+    }
+
+    if (d.supply < rules.attrition_below) {
+      const std::uint32_t loss = std::max<std::uint32_t>((rules.attrition_below - d.supply) / 30, 1);
+      d.strength -= std::min(d.strength, loss);
+    }
+  }
+
+  // A lone division losing supply is a straggler; two or more of one country make a pocket.
+  for (std::size_t c = 0; c < world.countries.size(); ++c) {
+    if (newly_cut_off[c] < 2) continue;
+    report.events.emplace_back(std::in_place_type<Encircled>, CountryId(static_cast<std::uint16_t>(c)),
+                               newly_cut_off[c], first_cut_off[c]);
+  }
+
+  military::remove_destroyed(world, report);
+}
+
+}  // namespace vardeck::logistics
