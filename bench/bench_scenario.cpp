@@ -6,6 +6,7 @@
 #include "sim/geo.hpp"
 #include "sim/mapgen.hpp"
 #include "sim/scenario.hpp"
+#include "sim/sim.hpp"
 #include "sim/world.hpp"
 
 namespace {
@@ -13,11 +14,10 @@ namespace {
 using namespace vardeck;
 
 void BM_NewGame(benchmark::State& state) {
-  const auto content = Content::base();
+  Content::base();  // built once per process, outside the measurement
   for (auto _ : state) {
-    Geography geo = mapgen::generate(MapGenParams::defaults());
-    WorldState world = scenario::initial_state(geo, *content);
-    benchmark::DoNotOptimize(world.rng.state);
+    Simulation sim = Simulation::create(MapGenParams::defaults());
+    benchmark::DoNotOptimize(sim.world.rng.state);
   }
 }
 BENCHMARK(BM_NewGame)->Unit(benchmark::kMillisecond);

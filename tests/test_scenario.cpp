@@ -116,6 +116,9 @@ std::vector<StateSpec> three_islands() {
   specs[3].provinces = {{Terrain::Desert, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, false}};
   specs.push_back(plains_state(1, 150.0f, 80.0f, 5, 300));
   specs.push_back(plains_state(2, 120.0f, 80.0f, 6, 300));
+  // The capital of landmass 2 (its only state's seat) is a coastal mountain province, whose
+  // population does not divide evenly: the coast and capital factors round in turn.
+  specs.back().provinces[0] = {Terrain::Mountains, 101, true};
   return specs;
 }
 
@@ -246,6 +249,9 @@ TEST_F(HandMadeStart, OneCountryPerLargeLandmassAndLeftoversToNearestCapital) {
 }
 
 TEST_F(HandMadeStart, ProvincesOwnersAndPopulations) {
+  const ProvinceGeo& coastal_capital = geo.province(world.countries[1].capital);
+  ASSERT_TRUE(coastal_capital.coastal);
+  ASSERT_EQ(coastal_capital.terrain, Terrain::Mountains);
   const ProvinceGeo& sea = geo.provinces.back();
   EXPECT_EQ(world.province(sea.id).population, 0u);
   EXPECT_FALSE(world.province(sea.id).owner);
@@ -363,6 +369,23 @@ TEST_F(HandMadeStart, WorldRecordAndDeterminism) {
   Geography other = geo;
   other.params.seed += 1;
   EXPECT_NE(scenario::initial_state(other, base()).rng, world.rng);
+}
+
+TEST(HandMadeMap, SouthernDepositsOnlyBelowTheSouthLine) {
+  // Forest yields rubber only in the south, strictly below 0.6 of the map height.
+  const auto rubber = [](float y) {
+    StateSpec s;
+    s.center = {10.0f, y};
+    s.provinces.assign(30, ProvSpec{Terrain::Forest, 100, false});
+    const Geography g = make_map({s}, 1, 11, 100);
+    const WorldState w = scenario::initial_state(g, base());
+    std::size_t r = 0;
+    while (base().resources[r].id != "rubber") ++r;
+    return w.states[0].deposits[r];
+  };
+  EXPECT_EQ(rubber(60.0f), 0u);
+  EXPECT_EQ(rubber(20.0f), 0u);
+  EXPECT_GT(rubber(60.5f), 0u);
 }
 
 TEST(HandMadeMap, SmallLandmassesAndHalfTheStates) {
