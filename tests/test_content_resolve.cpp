@@ -635,30 +635,31 @@ TEST(Fingerprint, TextEndsWithClearedPresentationAndFuel) {
   EXPECT_NE(content::fingerprint_text(c).find(R"("id":"a\"b\\c\n\u0001/)" "\x7f" R"(")"), std::string::npos);
 }
 
-// The manifest is read before merging by the loader; the shared record reader must agree
-// with it on every text.
-TEST(RecordReader, PackInfoAgreesWithTheManifestReader) {
-  const std::vector<std::string> manifests = {
-      "id = \"a\"\nname = \"A\"\nversion = \"1\"\n",
-      "id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = [\"b\", \"c\"]\n[rules]\nx = 1\n",
-      "id = \"a\"\nname = \"A\"\n",
-      "name = \"A\"\n",
-      "id = 5\nversion = 2\n",
-      "id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = \"b\"\n",
-      "id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = [\"b\", 3]\n",
+// The manifest goes through the same record reader before anything is merged.
+TEST(RecordReader, PackInfoTexts) {
+  struct Manifest {
+    std::string text;
+    std::string expected;  // "" when it reads
   };
-  for (const std::string& text : manifests) {
-    const auto table = content::parse("pack.toml", text);
-    ASSERT_TRUE(table.ok()) << text;
-    const auto shared = content::read_pack_info(table.value());
-    const auto loader = content::read_manifest(table.value());
-    ASSERT_EQ(shared.ok(), loader.ok()) << text;
-    if (shared.ok()) {
-      EXPECT_EQ(shared.value(), loader.value()) << text;
-    } else {
-      EXPECT_EQ(shared.error().message(), loader.error()) << text;
-    }
+  const std::vector<Manifest> manifests = {
+      {"id = \"a\"\nname = \"A\"\nversion = \"1\"\n[rules]\nx = 1\n", ""},
+      {"id = \"a\"\nname = \"A\"\n", "missing field `version`\n"},
+      {"name = \"A\"\n", "missing field `id`\n"},
+      {"id = 5\nversion = 2\n", "invalid type: integer `5`, expected a string\nin `id`\n"},
+      {"id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = \"b\"\n",
+       "invalid type: string \"b\", expected a sequence\nin `requires`\n"},
+      {"id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = [\"b\", 3]\n",
+       "invalid type: integer `3`, expected a string\nin `requires`\n"},
+  };
+  for (const Manifest& m : manifests) {
+    const auto table = content::parse("pack.toml", m.text);
+    ASSERT_TRUE(table.ok()) << m.text;
+    const auto info = content::read_pack_info(table.value());
+    EXPECT_EQ(info.ok() ? std::string() : info.error().message(), m.expected) << m.text;
   }
+  const auto full = content::read_pack_info(
+      content::parse("pack.toml", "id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = [\"b\", \"b\"]\n").value());
+  EXPECT_EQ(full.value(), (PackInfo{"a", "A", "1", {"b", "b"}}));
 }
 
 TEST(ResolveTables, PresentationListsKeepRepeatsAndMayBeEmptied) {
