@@ -15,6 +15,7 @@
 #include "sim/geo.hpp"
 #include "sim/ids.hpp"
 #include "sim/orders.hpp"
+#include "sim/result.hpp"
 #include "sim/world.hpp"
 
 namespace vardeck {
@@ -227,6 +228,28 @@ struct Simulation {
   WorldState world;   // saved whole
   std::vector<Command> pending;  // not yet applied, in submission order
   std::shared_ptr<const Content> content;
+
+  // A new game on the built-in base content.
+  static Simulation create(const MapGenParams& params);
+  // A new game on the given content: the map generated from the parameters, the world the
+  // start scenario builds on it.
+  static Simulation with_content(const MapGenParams& params, std::shared_ptr<const Content> content);
+  // A game on a map and world made elsewhere (hand-built situations), with nothing pending.
+  static Simulation from_parts(Geography geo, WorldState world,
+                               std::shared_ptr<const Content> content);
+
+  // Queues a command; it is checked only when applied.
+  void submit(Command command);
+  // Applies the whole queue in submission order; refusals go into the report.
+  TickReport apply_pending();
+  // Checks and performs one command. A refused command changes nothing, except that an
+  // assignment to an army keeps the divisions handled before the failing one.
+  Result<Unit, std::string> apply(const Command& command, TickReport& report);
+  // One game hour: the queue, the military hour, the clock, and on a new day the daily rules,
+  // the country AI and the army orders.
+  TickReport tick();
+  // Sets the country's alive flag to whether it owns any province.
+  void refresh_alive(CountryId country);
 };
 
 }  // namespace vardeck

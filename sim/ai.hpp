@@ -1,0 +1,18 @@
+#pragma once
+// The country AI: once a game day plans for every living computer-run country and returns its
+// decisions as the same commands a player sends.
+#include <vector>
+
+#include "sim/content.hpp"
+#include "sim/geo.hpp"
+#include "sim/sim.hpp"
+#include "sim/world.hpp"
+
+namespace vardeck::ai {
+
+// The day's plan of every computer-run country, in the order the commands are to be applied.
+// Plans on the world as it is when called; the only change it may make is drawing from the
+// world's random generator.
+std::vector<Command> daily(const Geography& geo, const Content& content, WorldState& world);
+
+}  // namespace vardeck::ai

@@ -1,0 +1,642 @@
+#include "sim/scenario.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "sim/content.hpp"
+#include "sim/economy.hpp"
+#include "sim/geo.hpp"
+#include "sim/mapgen.hpp"
+#include "sim/sim.hpp"
+#include "sim/world.hpp"
+
+namespace vardeck {
+namespace {
+
+const Content& base() { return *Content::base(); }
+
+// ---------------------------------------------------------------------------------------------
+// A map built by hand: states of a few provinces on numbered landmasses, states of one
+// landmass bordering their neighbours in list order, and one sea province at the end.
+
+struct ProvSpec {
+  Terrain terrain = Terrain::Plains;
+  std::uint32_t area = 100;
+  bool coastal = false;
+};
+
+struct StateSpec {
+  std::uint32_t landmass = 0;
+  PointF center;
+  std::vector<ProvSpec> provinces;
+};
+
+Geography make_map(const std::vector<StateSpec>& specs, std::uint32_t countries,
+                   std::uint64_t seed = 7, std::uint32_t height = 100) {
+  Geography g;
+  g.width = 200;
+  g.height = height;
+  g.params = MapGenParams::defaults();
+  g.params.seed = seed;
+  g.params.countries = countries;
+  std::uint32_t landmasses = 0;
+  for (std::size_t s = 0; s < specs.size(); ++s) {
+    StateGeo st;
+    st.id = StateId(static_cast<std::uint32_t>(s));
+    st.name = "State ";
+    st.name += std::to_string(s);
+    st.center = specs[s].center;
+    st.landmass = specs[s].landmass;
+    landmasses = std::max(landmasses, st.landmass + 1);
+    for (std::size_t i = 0; i < specs[s].provinces.size(); ++i) {
+      ProvinceGeo p;
+      p.id = ProvinceId(static_cast<std::uint32_t>(g.provinces.size()));
+      p.name = "P";
+      p.name += std::to_string(p.id.value);
+      p.state = st.id;
+      p.center = {specs[s].center.x + static_cast<float>(i), specs[s].center.y};
+      p.area = specs[s].provinces[i].area;
+      p.coastal = specs[s].provinces[i].coastal;
+      p.terrain = specs[s].provinces[i].terrain;
+      p.landmass = st.landmass;
+      st.provinces.push_back(p.id);
+      g.provinces.push_back(p);
+    }
+    st.seat = st.provinces.front();
+    g.states.push_back(st);
+  }
+  for (std::size_t s = 0; s < g.states.size(); ++s) {
+    for (std::size_t t = s + 1; t < g.states.size(); ++t) {
+      if (g.states[t].landmass != g.states[s].landmass) continue;
+      g.states[s].neighbors.push_back(g.states[t].id);
+      g.states[t].neighbors.push_back(g.states[s].id);
+      std::sort(g.states[t].neighbors.begin(), g.states[t].neighbors.end());
+      break;
+    }
+  }
+  ProvinceGeo sea;
+  sea.id = ProvinceId(static_cast<std::uint32_t>(g.provinces.size()));
+  sea.sea = true;
+  sea.area = 5000;
+  sea.terrain = Terrain::Ocean;
+  sea.center = {150.0f, 50.0f};
+  g.provinces.push_back(sea);
+  g.landmasses = landmasses;
+  return g;
+}
+
+StateSpec plains_state(std::uint32_t landmass, float x, float y, std::size_t provinces,
+                       std::uint32_t area) {
+  StateSpec s;
+  s.landmass = landmass;
+  s.center = {x, y};
+  s.provinces.assign(provinces, ProvSpec{Terrain::Plains, area, false});
+  return s;
+}
+
+// Landmass 0: six states of two provinces (12); landmass 1: one state of five provinces,
+// too small for a country; landmass 2: one state of six provinces, whose share of one
+// country rounds to 0 but which still gets one. Landmass 1 lies next to landmass 2.
+std::vector<StateSpec> three_islands() {
+  std::vector<StateSpec> specs;
+  for (int i = 0; i < 6; ++i) specs.push_back(plains_state(0, 10.0f + 10.0f * i, 20.0f, 2, 2000));
+  specs[0].provinces[0].coastal = true;
+  specs[1].provinces = {{Terrain::Mountains, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, false}};
+  specs[2].provinces = {{Terrain::Marsh, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, true}};
+  specs[3].provinces = {{Terrain::Desert, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, false}};
+  specs.push_back(plains_state(1, 150.0f, 80.0f, 5, 300));
+  specs.push_back(plains_state(2, 120.0f, 80.0f, 6, 300));
+  // The capital of landmass 2 (its only state's seat) is a coastal mountain province, whose
+  // population does not divide evenly: the coast and capital factors round in turn.
+  specs.back().provinces[0] = {Terrain::Mountains, 101, true};
+  return specs;
+}
+
+std::uint64_t owned_population(const WorldState& w, CountryId c) {
+  std::uint64_t sum = 0;
+  for (ProvinceId p : w.owned_by(c)) sum += w.province(p).population;
+  return sum;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(StartLines, SharesAndRemainder) {
+  struct Case {
+    std::vector<std::uint64_t> shares;
+    std::uint32_t military;
+    std::vector<std::uint32_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {{40, 20, 20, 20}, 17, {6, 3, 3, 5}},  // the last line takes 17 - 12
+      {{40, 20, 20, 20}, 0, {0, 0, 0, 0}},
+      {{40, 20, 20, 20}, 1, {0, 0, 0, 1}},
+      {{30, 0, 40, 0}, 10, {3, 0, 7, 0}},    // the last line with a share, not the last line
+      {{0, 50, 0, 0}, 7, {0, 7, 0, 0}},      // a lone share takes everything
+      {{0, 0, 0, 0}, 9, {0, 0, 0, 0}},       // no shares: every line idle
+      {{80, 40, 20, 20}, 10, {8, 4, 2, 0}},  // shares above 100: the remainder saturates at 0
+      {{100, 20, 20, 20}, 10, {10, 2, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    Content content = base();
+    ASSERT_EQ(content.equipment.size(), c.shares.size());
+    for (std::size_t e = 0; e < c.shares.size(); ++e) content.equipment[e].start_share = c.shares[e];
+    EXPECT_EQ(scenario::start_line_factories(content, c.military), c.expected)
+        << "military " << c.military << ", first share " << c.shares[0];
+  }
+}
+
+TEST(StartDivisions, CountByPopulation) {
+  const std::vector<std::pair<std::uint64_t, std::uint32_t>> cases = {
+      {0, 1},           {4'999'999, 1},   {5'000'000, 1},   {9'999'999, 1},
+      {10'000'000, 2},  {99'999'999, 19}, {100'000'000, 20}, {1'000'000'000'000ULL, 20},
+  };
+  for (const auto& [population, count] : cases) {
+    EXPECT_EQ(scenario::start_division_count(population), count) << population;
+  }
+}
+
+TEST(CountryTag, FirstLettersThenRandomRetries) {
+  std::set<std::string> given;
+  Rng rng(99);
+  EXPECT_EQ(scenario::country_tag("Brovia", given, rng), "BRO");
+  EXPECT_EQ(rng, Rng(99)) << "a free tag makes no draw";
+
+  // Same first three letters: the first letter stays, two letters are drawn.
+  Rng expect = rng;
+  std::string want = "B";
+  want.push_back(static_cast<char>('A' + expect.below(26)));
+  want.push_back(static_cast<char>('A' + expect.below(26)));
+  const std::string second = scenario::country_tag("Brodan", given, rng);
+  EXPECT_EQ(second, want);
+  EXPECT_NE(second, "BRO");
+  EXPECT_EQ(rng, expect);
+
+  // Short names and names without letters.
+  const std::string short_tag = scenario::country_tag("Ka", given, rng);
+  EXPECT_EQ(short_tag.size(), 3u);
+  EXPECT_EQ(short_tag[0], 'K');
+  const std::string none = scenario::country_tag("12 3", given, rng);
+  EXPECT_EQ(none[0], 'X');
+  EXPECT_EQ(scenario::country_tag("st. Ark 7", given, rng), "STA");
+  EXPECT_EQ(given.size(), 5u);
+  for (const std::string& t : given) {
+    EXPECT_EQ(t.size(), 3u);
+    EXPECT_TRUE(std::all_of(t.begin(), t.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; })) << t;
+  }
+}
+
+TEST(CountryColor, HueStepsByGoldenRatio) {
+  for (std::uint64_t seed : {1ULL, 2ULL, 1936ULL}) {
+    Rng rng(seed);
+    Rng draws(seed);
+    const float s = draws.next_f32() * 0.3f + 0.45f;
+    const float v = draws.next_f32() * 0.3f + 0.6f;
+    const auto c0 = scenario::country_color(0, rng);
+    EXPECT_EQ(rng, draws) << "two draws per colour";
+    // Hue 0 is sector 0: red carries the value, blue the value times (1 - saturation).
+    EXPECT_EQ(c0[0], static_cast<std::uint8_t>(v * 255.0f));
+    EXPECT_EQ(c0[1], c0[2]);
+    EXPECT_EQ(c0[2], static_cast<std::uint8_t>((v * (1.0f - s)) * 255.0f));
+
+    // Hue 0.618034 is sector 3 (H = 3.708...): blue carries the value, red is the least.
+    Rng rng1(seed);
+    const auto c1 = scenario::country_color(1, rng1);
+    EXPECT_EQ(c1[2], c0[0]);
+    EXPECT_LT(c1[0], c1[1]);
+    EXPECT_LT(c1[1], c1[2]);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class HandMadeStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    geo = make_map(three_islands(), 1);
+    world = scenario::initial_state(geo, base());
+  }
+  Geography geo;
+  WorldState world;
+};
+
+TEST_F(HandMadeStart, OneCountryPerLargeLandmassAndLeftoversToNearestCapital) {
+  ASSERT_EQ(world.countries.size(), 2u);
+  // Landmasses go largest first: country 0 on landmass 0, country 1 on landmass 2.
+  const StateGeo& cap0 = geo.state(*geo.province(world.countries[0].capital).state);
+  const StateGeo& cap1 = geo.state(*geo.province(world.countries[1].capital).state);
+  EXPECT_EQ(cap0.landmass, 0u);
+  EXPECT_EQ(cap1.landmass, 2u);
+  EXPECT_EQ(cap0.seat, world.countries[0].capital);
+  // Growth never crosses the sea: the six states of landmass 0 are country 0's.
+  for (std::size_t s = 0; s < 6; ++s) EXPECT_EQ(world.province(geo.states[s].seat).owner, CountryId(0));
+  // The five-province landmass goes to the nearest capital, that of landmass 2.
+  EXPECT_EQ(world.province(geo.states[6].seat).owner, CountryId(1));
+  EXPECT_EQ(world.province(geo.states[7].seat).owner, CountryId(1));
+
+  // Asking for no countries still gives one per landmass of six or more provinces.
+  const Geography none = make_map(three_islands(), 0);
+  EXPECT_EQ(scenario::initial_state(none, base()).countries.size(), 2u);
+}
+
+TEST_F(HandMadeStart, ProvincesOwnersAndPopulations) {
+  const ProvinceGeo& coastal_capital = geo.province(world.countries[1].capital);
+  ASSERT_TRUE(coastal_capital.coastal);
+  ASSERT_EQ(coastal_capital.terrain, Terrain::Mountains);
+  const ProvinceGeo& sea = geo.provinces.back();
+  EXPECT_EQ(world.province(sea.id).population, 0u);
+  EXPECT_FALSE(world.province(sea.id).owner);
+  EXPECT_FALSE(world.province(sea.id).controller);
+
+  std::set<ProvinceId> capitals;
+  for (const Country& c : world.countries) capitals.insert(c.capital);
+  for (const ProvinceGeo& p : geo.provinces) {
+    if (p.sea) continue;
+    const ProvinceState& ps = world.province(p.id);
+    ASSERT_TRUE(ps.owner);
+    EXPECT_EQ(ps.owner, ps.controller);
+    EXPECT_EQ(ps.owner, world.province(geo.state(*p.state).seat).owner);
+    // Some roll from 60 to 140 explains the population, coast and capital factors applied in
+    // this order with rounding down after each.
+    bool explained = false;
+    for (std::uint64_t roll = 60; roll <= 140 && !explained; ++roll) {
+      std::uint64_t pop = p.area * base().terrain_def(p.terrain).density * roll / 25;
+      if (p.coastal) pop = pop * 13 / 10;
+      if (capitals.count(p.id)) pop *= 3;
+      explained = pop == ps.population;
+    }
+    EXPECT_TRUE(explained) << "province " << p.id.value << " population " << ps.population;
+  }
+}
+
+TEST_F(HandMadeStart, StatesStartWithInfrastructureFactoriesAndDeposits) {
+  std::set<StateId> capital_states;
+  for (const Country& c : world.countries) capital_states.insert(*geo.province(c.capital).state);
+  for (const StateGeo& s : geo.states) {
+    const StateData& d = world.states[s.id.index()];
+    std::uint64_t pop = 0;
+    std::size_t rough = 0;
+    for (ProvinceId p : s.provinces) {
+      pop += world.province(p).population;
+      const Terrain t = geo.province(p).terrain;
+      rough += t == Terrain::Mountains || t == Terrain::Marsh || t == Terrain::Tundra;
+    }
+    // Desert is not rough: the desert, mountain and plains state starts at 2.
+    std::uint32_t level = 2 * rough > s.provinces.size() ? 1 : 2;
+    if (s.id.value == 1 || s.id.value == 2) {
+      EXPECT_EQ(level, 1u);
+    }
+    if (s.id.value == 3) {
+      EXPECT_EQ(level, 2u);
+    }
+    level += pop > 12'000'000;
+    level += capital_states.count(s.id);
+    EXPECT_GE(d.infrastructure, std::min(level, 5u)) << "state " << s.id.value;
+    EXPECT_LE(d.infrastructure, std::min(level + 1, 5u)) << "state " << s.id.value;
+
+    const std::uint64_t slots = d.infrastructure + s.provinces.size() + 2;
+    EXPECT_LE(d.civilian_factories, 2 * slots / 3);
+    EXPECT_LE(d.civilian_factories + d.military_factories, slots);
+    const std::uint64_t max_total = pop * 140 / 150'000'000;
+    EXPECT_LE(d.civilian_factories, max_total);
+    EXPECT_LE(d.military_factories, 2 * max_total / 5);
+    EXPECT_EQ(d.deposits.size(), base().resources.size());
+  }
+}
+
+TEST_F(HandMadeStart, CountriesGetLinesStocksManpowerAndDivisionsRoundRobin) {
+  const Content& content = base();
+  for (const Country& c : world.countries) {
+    const std::vector<StateId> owned = economy::owned_states(geo, world, c.id);
+    const std::uint32_t military = economy::industry(content, world, owned).military;
+    const std::vector<std::uint32_t> lines = scenario::start_line_factories(content, military);
+    const std::uint64_t pop = owned_population(world, c.id);
+    ASSERT_EQ(c.economy.lines.size(), lines.size());
+    std::vector<std::uint64_t> stockpile(content.resources.size(), 0);
+    for (std::size_t e = 0; e < lines.size(); ++e) {
+      EXPECT_EQ(c.economy.lines[e].factories, lines[e]);
+      EXPECT_EQ(c.economy.lines[e].efficiency, content.rules.efficiency_start);
+      EXPECT_EQ(c.economy.equipment[e], content.equipment[e].start_stock_per_million * pop / 1'000'000);
+      for (std::size_t r = 0; r < stockpile.size(); ++r) {
+        stockpile[r] += content.scenario.starting_stockpile_days * lines[e] * content.equipment[e].resources[r];
+      }
+    }
+    EXPECT_EQ(c.economy.stockpile, stockpile);
+    EXPECT_EQ(c.military.manpower, pop / 100);
+    EXPECT_EQ(c.military.templates.size(), content.templates.size());
+
+    // Divisions go round the seats of the owned states, the capital first.
+    std::vector<ProvinceId> places;
+    for (StateId s : owned) places.push_back(geo.state(s).seat);
+    std::sort(places.begin(), places.end());
+    places.erase(std::find(places.begin(), places.end(), c.capital));
+    places.insert(places.begin(), c.capital);
+    std::vector<const Division*> mine;
+    for (const Division& d : world.divisions) {
+      if (d.owner == c.id) mine.push_back(&d);
+    }
+    ASSERT_EQ(mine.size(), scenario::start_division_count(pop));
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+      EXPECT_EQ(mine[i]->location, places[i % places.size()]) << "division " << i;
+      EXPECT_EQ(mine[i]->training, 0u);
+      EXPECT_EQ(mine[i]->template_.role, TemplateRole::line);
+      EXPECT_EQ(mine[i]->number, i + 1);
+    }
+    EXPECT_EQ(c.military.raised, mine.size());
+  }
+  // The big country has more divisions than seats, so the round goes past the capital again.
+  EXPECT_GT(world.countries[0].military.raised, 6u);
+}
+
+TEST_F(HandMadeStart, WorldRecordAndDeterminism) {
+  EXPECT_EQ(world.date, GameDate::from_ymd(1936, 1, 1));
+  EXPECT_EQ(world.supply, std::vector<std::uint16_t>(geo.provinces.size(), 1000));
+  EXPECT_TRUE(world.wars.empty());
+  EXPECT_TRUE(world.battles.empty());
+  EXPECT_EQ(world.next_division, world.divisions.size());
+  EXPECT_EQ(world, scenario::initial_state(geo, base()));
+
+  // Another seed changes the stream from the first draw on.
+  Geography other = geo;
+  other.params.seed += 1;
+  EXPECT_NE(scenario::initial_state(other, base()).rng, world.rng);
+}
+
+TEST(HandMadeMap, SouthernDepositsOnlyBelowTheSouthLine) {
+  // Forest yields rubber only in the south, strictly below 0.6 of the map height.
+  const auto rubber = [](float y) {
+    StateSpec s;
+    s.center = {10.0f, y};
+    s.provinces.assign(30, ProvSpec{Terrain::Forest, 100, false});
+    const Geography g = make_map({s}, 1, 11, 100);
+    const WorldState w = scenario::initial_state(g, base());
+    std::size_t r = 0;
+    while (base().resources[r].id != "rubber") ++r;
+    return w.states[0].deposits[r];
+  };
+  EXPECT_EQ(rubber(60.0f), 0u);
+  EXPECT_EQ(rubber(20.0f), 0u);
+  EXPECT_GT(rubber(60.5f), 0u);
+}
+
+TEST(HandMadeMap, SmallLandmassesAndHalfTheStates) {
+  // Three states on one landmass of 12 provinces: at most one country however many are asked.
+  std::vector<StateSpec> specs;
+  for (int i = 0; i < 3; ++i) specs.push_back(plains_state(0, 10.0f + 30.0f * i, 20.0f, 4, 100));
+  EXPECT_EQ(scenario::initial_state(make_map(specs, 40), base()).countries.size(), 1u);
+
+  // A map whose only landmass has five provinces gets no country and no owners.
+  const std::vector<StateSpec> tiny = {plains_state(0, 10.0f, 10.0f, 5, 100)};
+  const WorldState w = scenario::initial_state(make_map(tiny, 22), base());
+  EXPECT_TRUE(w.countries.empty());
+  for (const ProvinceState& p : w.provinces) EXPECT_FALSE(p.owner);
+  EXPECT_TRUE(w.divisions.empty());
+
+  // A share of 2.5 rounds to 3: ten states of one province each, 5 countries asked over a
+  // landmass holding half of all provinces (the other half on a second landmass).
+  std::vector<StateSpec> halves;
+  for (int i = 0; i < 10; ++i) halves.push_back(plains_state(0, 10.0f * i, 10.0f, 1, 100));
+  for (int i = 0; i < 10; ++i) halves.push_back(plains_state(1, 10.0f * i, 90.0f, 1, 100));
+  EXPECT_EQ(scenario::initial_state(make_map(halves, 5), base()).countries.size(), 6u);
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// The default start: the generated map of a new game on the base content, built once.
+
+class DefaultStart : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sim_ = new Simulation(Simulation::create(MapGenParams::defaults())); }
+  static void TearDownTestSuite() {
+    delete sim_;
+    sim_ = nullptr;
+  }
+  static const Simulation& sim() { return *sim_; }
+  static const Geography& geo() { return sim_->geo; }
+  static const WorldState& world() { return sim_->world; }
+
+ private:
+  static Simulation* sim_;
+};
+
+Simulation* DefaultStart::sim_ = nullptr;
+
+// FNV-1a over every field of a world, in declaration order, lengths included.
+class Digest {
+ public:
+  std::uint64_t value() const { return h_; }
+
+  void add(std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h_ ^= (v >> (8 * i)) & 0xff;
+      h_ *= 0x100000001b3ULL;
+    }
+  }
+  void add(bool b) { add(static_cast<std::uint64_t>(b)); }
+  void add(const std::string& s) {
+    add(static_cast<std::uint64_t>(s.size()));
+    for (char c : s) add(static_cast<std::uint64_t>(static_cast<unsigned char>(c)));
+  }
+  template <class Tag, class Rep>
+  void add(Id<Tag, Rep> id) { add(static_cast<std::uint64_t>(id.value)); }
+  template <class T>
+  void add(const std::optional<T>& o) {
+    add(o.has_value());
+    if (o) add(*o);
+  }
+  template <class T>
+  void add(const std::vector<T>& v) {
+    add(static_cast<std::uint64_t>(v.size()));
+    for (const auto& x : v) add(x);
+  }
+  template <class T, std::size_t N>
+  void add(const std::array<T, N>& a) {
+    for (const auto& x : a) add(x);
+  }
+  template <class T>
+    requires std::is_integral_v<T> || std::is_enum_v<T>
+  void add(T v) { add(static_cast<std::uint64_t>(v)); }
+
+  void add(const ProvinceState& p) { add(p.owner), add(p.controller), add(p.population); }
+  void add(const StateData& s) {
+    add(s.infrastructure), add(s.civilian_factories), add(s.military_factories), add(s.deposits);
+  }
+  void add(const ProductionLine& l) {
+    add(l.factories), add(l.efficiency), add(l.progress), add(l.supply), add(l.last_output);
+  }
+  void add(const ConstructionProject& c) { add(c.kind), add(c.state), add(c.progress); }
+  void add(const Economy& e) {
+    add(e.stockpile), add(e.income), add(e.demand), add(e.equipment), add(e.lines), add(e.construction);
+    add(static_cast<std::uint64_t>(e.short_.size()));
+    for (bool b : e.short_) add(b);
+  }
+  void add(const TemplateStats& t) {
+    add(t.manpower), add(t.equipment), add(t.speed), add(t.attack), add(t.defense), add(t.width);
+    add(t.armor_permille), add(t.supply), add(t.fuel);
+  }
+  void add(const Template& t) { add(t.name), add(t.role), add(t.battalions), add(t.stats); }
+  void add(const Military& m) { add(m.manpower), add(m.templates), add(m.raised); }
+  void add(const Country& c) {
+    add(c.id), add(c.tag), add(c.name), add(c.color), add(c.capital), add(c.alive), add(c.ai);
+    add(c.economy), add(c.military);
+  }
+  void add(const Movement& m) { add(m.path), add(m.progress); }
+  void add(const CommandBonus& b) { add(b.attack), add(b.defense), add(b.logistics), add(b.planning); }
+  void add(const Division& d) {
+    add(d.id), add(d.owner), add(d.number), add(d.template_), add(d.location), add(d.training);
+    add(d.movement), add(d.strength), add(d.organization), add(d.supply), add(d.army), add(d.bonus);
+    add(d.cut_off);
+  }
+  void add(const War& w) { add(w.attacker), add(w.defender), add(static_cast<std::uint64_t>(w.since.hours)); }
+  void add(const Battle& b) { add(b.province), add(b.attackers), add(b.defenders); }
+  void add(const Commander& c) {
+    add(c.id), add(c.owner), add(c.name), add(c.aggression), add(c.skills), add(c.experience), add(c.army);
+  }
+  void add(const ArmyOrder& o) {
+    add(static_cast<std::uint64_t>(o.index()));
+    std::visit([this](const auto& v) {
+      using V = std::decay_t<decltype(v)>;
+      if constexpr (std::is_same_v<V, Hold>) add(v.provinces);
+      else if constexpr (std::is_same_v<V, Advance>) add(v.target);
+      else add(v.province);
+    }, o);
+  }
+  void add(const Army& a) { add(a.id), add(a.owner), add(a.number), add(a.commander), add(a.order); }
+  void add(const WorldState& w) {
+    add(static_cast<std::uint64_t>(w.date.hours)), add(w.provinces), add(w.states), add(w.countries);
+    add(w.divisions), add(w.next_division), add(w.wars), add(w.battles), add(w.supply);
+    add(w.commanders), add(w.armies), add(w.next_commander), add(w.next_army), add(w.rng.state);
+  }
+
+ private:
+  std::uint64_t h_ = 0xcbf29ce484222325ULL;
+};
+
+std::uint64_t digest(const WorldState& w) {
+  Digest d;
+  d.add(w);
+  return d.value();
+}
+
+bool alive_country(const WorldState& w, CountryId c) { return w.has_country(c) && w.country(c).alive; }
+
+TEST_F(DefaultStart, EveryLandProvinceHeldByALivingCountry) {
+  const WorldState& w = world();
+  ASSERT_FALSE(w.countries.empty());
+  ASSERT_EQ(w.provinces.size(), geo().provinces.size());
+  ASSERT_EQ(w.states.size(), geo().states.size());
+  for (const ProvinceGeo& p : geo().provinces) {
+    const ProvinceState& ps = w.province(p.id);
+    if (p.sea) {
+      EXPECT_FALSE(ps.owner) << p.id.value;
+      EXPECT_FALSE(ps.controller) << p.id.value;
+      EXPECT_EQ(ps.population, 0u);
+      continue;
+    }
+    ASSERT_TRUE(ps.owner) << p.id.value;
+    EXPECT_EQ(ps.owner, ps.controller) << p.id.value;
+    EXPECT_TRUE(alive_country(w, *ps.owner)) << p.id.value;
+    EXPECT_GT(ps.population, 0u) << p.id.value;
+  }
+}
+
+TEST_F(DefaultStart, CountriesCapitalsAndTags) {
+  const WorldState& w = world();
+  // About the number asked for: each large landmass gets its rounded share.
+  EXPECT_GE(w.countries.size(), 15u);
+  EXPECT_LE(w.countries.size(), 30u);
+  std::set<std::string> tags;
+  std::set<ProvinceId> capitals;
+  for (std::size_t i = 0; i < w.countries.size(); ++i) {
+    const Country& c = w.countries[i];
+    EXPECT_EQ(c.id.index(), i);
+    EXPECT_TRUE(c.alive);
+    EXPECT_TRUE(c.ai);
+    EXPECT_EQ(w.province(c.capital).owner, c.id) << c.tag;
+    EXPECT_EQ(geo().state(*geo().province(c.capital).state).seat, c.capital) << c.tag;
+    EXPECT_TRUE(capitals.insert(c.capital).second) << c.tag;
+    EXPECT_EQ(c.tag.size(), 3u);
+    EXPECT_TRUE(std::all_of(c.tag.begin(), c.tag.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }))
+        << c.tag;
+    EXPECT_TRUE(tags.insert(c.tag).second) << "tag given twice: " << c.tag;
+    EXPECT_FALSE(c.name.empty());
+    EXPECT_EQ(c.economy.lines.size(), base().equipment.size());
+    EXPECT_GT(c.military.manpower, 0u);
+  }
+}
+
+TEST_F(DefaultStart, DivisionsStandInTheirOwnersLand) {
+  const WorldState& w = world();
+  ASSERT_FALSE(w.divisions.empty());
+  std::map<std::uint16_t, std::uint32_t> per_country;
+  for (const Division& d : w.divisions) {
+    ASSERT_TRUE(alive_country(w, d.owner));
+    const ProvinceState& at = w.province(d.location);
+    EXPECT_EQ(at.owner, d.owner) << "division " << d.id.value;
+    EXPECT_EQ(at.controller, d.owner) << "division " << d.id.value;
+    EXPECT_EQ(d.training, 0u);
+    EXPECT_EQ(d.strength, 1000u);
+    ++per_country[d.owner.value];
+  }
+  for (const Country& c : w.countries) {
+    EXPECT_EQ(per_country[c.id.value], c.military.raised) << c.tag;
+    EXPECT_EQ(c.military.raised, scenario::start_division_count(owned_population(w, c.id))) << c.tag;
+  }
+  EXPECT_EQ(w.next_division, w.divisions.size());
+}
+
+TEST_F(DefaultStart, ArmiesAndCommandersBelongToLivingCountries) {
+  const WorldState& w = world();
+  for (const Commander& c : w.commanders) EXPECT_TRUE(alive_country(w, c.owner)) << c.name;
+  for (const Army& a : w.armies) EXPECT_TRUE(alive_country(w, a.owner)) << a.id.value;
+  // Every starting division is grouped into an army of its own country, and each country
+  // has one commander per army's worth of divisions plus a spare.
+  const std::uint32_t per = base().rules.divisions_per_army;
+  for (const Division& d : w.divisions) {
+    ASSERT_TRUE(d.army) << "division " << d.id.value;
+    const Army* a = w.army(*d.army);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->owner, d.owner);
+  }
+  for (const Country& c : w.countries) {
+    const std::size_t commanders = static_cast<std::size_t>(std::count_if(
+        w.commanders.begin(), w.commanders.end(), [&](const Commander& m) { return m.owner == c.id; }));
+    EXPECT_EQ(commanders, (c.military.raised + per - 1) / per + 1) << c.tag;
+  }
+  EXPECT_EQ(w.next_commander, w.commanders.size());
+  EXPECT_EQ(w.next_army, w.armies.size());
+}
+
+TEST_F(DefaultStart, SameParametersGiveTheSameWorld) {
+  const Simulation again = Simulation::create(MapGenParams::defaults());
+  EXPECT_EQ(digest(again.world), digest(world()));
+  EXPECT_EQ(again.world.rng, world().rng);
+  EXPECT_TRUE(again.world == world());
+  EXPECT_TRUE(again.pending.empty());
+  EXPECT_EQ(again.content, Content::base());
+
+  // The digest sees a single changed draw.
+  WorldState changed = world();
+  changed.rng.next_u64();
+  EXPECT_NE(digest(changed), digest(world()));
+}
+
+TEST_F(DefaultStart, AnotherSeedGivesAnotherWorld) {
+  MapGenParams params = MapGenParams::defaults();
+  params.seed = 1937;
+  const Simulation other = Simulation::create(params);
+  EXPECT_NE(digest(other.world), digest(world()));
+  EXPECT_NE(other.world.rng, world().rng);
+}
+
+}  // namespace
+}  // namespace vardeck
