@@ -437,6 +437,11 @@ WorldState initial_state(const Geography& geo, const Content& content) {
   for (std::size_t c = 0; c < country_count; ++c) {
     equip_country(geo, content, world, CountryId(static_cast<std::uint16_t>(c)));
   }
+  // Armies are formed only once every country's divisions stand, each country in turn
+  // drawing its commanders from the world's stream.
+  for (std::size_t c = 0; c < country_count; ++c) {
+    command::organize(geo, content, world, CountryId(static_cast<std::uint16_t>(c)));
+  }
   return world;
 }
 

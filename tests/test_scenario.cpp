@@ -7,13 +7,17 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "sim/content.hpp"
 #include "sim/economy.hpp"
 #include "sim/geo.hpp"
 #include "sim/mapgen.hpp"
+#include "sim/sim.hpp"
 #include "sim/world.hpp"
 
 namespace vardeck {
@@ -112,6 +116,9 @@ std::vector<StateSpec> three_islands() {
   specs[3].provinces = {{Terrain::Desert, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, false}};
   specs.push_back(plains_state(1, 150.0f, 80.0f, 5, 300));
   specs.push_back(plains_state(2, 120.0f, 80.0f, 6, 300));
+  // The capital of landmass 2 (its only state's seat) is a coastal mountain province, whose
+  // population does not divide evenly: the coast and capital factors round in turn.
+  specs.back().provinces[0] = {Terrain::Mountains, 101, true};
   return specs;
 }
 
@@ -242,6 +249,9 @@ TEST_F(HandMadeStart, OneCountryPerLargeLandmassAndLeftoversToNearestCapital) {
 }
 
 TEST_F(HandMadeStart, ProvincesOwnersAndPopulations) {
+  const ProvinceGeo& coastal_capital = geo.province(world.countries[1].capital);
+  ASSERT_TRUE(coastal_capital.coastal);
+  ASSERT_EQ(coastal_capital.terrain, Terrain::Mountains);
   const ProvinceGeo& sea = geo.provinces.back();
   EXPECT_EQ(world.province(sea.id).population, 0u);
   EXPECT_FALSE(world.province(sea.id).owner);
@@ -361,6 +371,23 @@ TEST_F(HandMadeStart, WorldRecordAndDeterminism) {
   EXPECT_NE(scenario::initial_state(other, base()).rng, world.rng);
 }
 
+TEST(HandMadeMap, SouthernDepositsOnlyBelowTheSouthLine) {
+  // Forest yields rubber only in the south, strictly below 0.6 of the map height.
+  const auto rubber = [](float y) {
+    StateSpec s;
+    s.center = {10.0f, y};
+    s.provinces.assign(30, ProvSpec{Terrain::Forest, 100, false});
+    const Geography g = make_map({s}, 1, 11, 100);
+    const WorldState w = scenario::initial_state(g, base());
+    std::size_t r = 0;
+    while (base().resources[r].id != "rubber") ++r;
+    return w.states[0].deposits[r];
+  };
+  EXPECT_EQ(rubber(60.0f), 0u);
+  EXPECT_EQ(rubber(20.0f), 0u);
+  EXPECT_GT(rubber(60.5f), 0u);
+}
+
 TEST(HandMadeMap, SmallLandmassesAndHalfTheStates) {
   // Three states on one landmass of 12 provinces: at most one country however many are asked.
   std::vector<StateSpec> specs;
@@ -388,26 +415,117 @@ TEST(HandMadeMap, SmallLandmassesAndHalfTheStates) {
 
 class DefaultStart : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    geo_ = new Geography(mapgen::generate(MapGenParams::defaults()));
-    world_ = new WorldState(scenario::initial_state(*geo_, base()));
-  }
+  static void SetUpTestSuite() { sim_ = new Simulation(Simulation::create(MapGenParams::defaults())); }
   static void TearDownTestSuite() {
-    delete world_;
-    delete geo_;
-    world_ = nullptr;
-    geo_ = nullptr;
+    delete sim_;
+    sim_ = nullptr;
   }
-  static const Geography& geo() { return *geo_; }
-  static const WorldState& world() { return *world_; }
+  static const Simulation& sim() { return *sim_; }
+  static const Geography& geo() { return sim_->geo; }
+  static const WorldState& world() { return sim_->world; }
 
  private:
-  static Geography* geo_;
-  static WorldState* world_;
+  static Simulation* sim_;
 };
 
-Geography* DefaultStart::geo_ = nullptr;
-WorldState* DefaultStart::world_ = nullptr;
+Simulation* DefaultStart::sim_ = nullptr;
+
+// FNV-1a over every field of a world, in declaration order, lengths included.
+class Digest {
+ public:
+  std::uint64_t value() const { return h_; }
+
+  void add(std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h_ ^= (v >> (8 * i)) & 0xff;
+      h_ *= 0x100000001b3ULL;
+    }
+  }
+  void add(bool b) { add(static_cast<std::uint64_t>(b)); }
+  void add(const std::string& s) {
+    add(static_cast<std::uint64_t>(s.size()));
+    for (char c : s) add(static_cast<std::uint64_t>(static_cast<unsigned char>(c)));
+  }
+  template <class Tag, class Rep>
+  void add(Id<Tag, Rep> id) { add(static_cast<std::uint64_t>(id.value)); }
+  template <class T>
+  void add(const std::optional<T>& o) {
+    add(o.has_value());
+    if (o) add(*o);
+  }
+  template <class T>
+  void add(const std::vector<T>& v) {
+    add(static_cast<std::uint64_t>(v.size()));
+    for (const auto& x : v) add(x);
+  }
+  template <class T, std::size_t N>
+  void add(const std::array<T, N>& a) {
+    for (const auto& x : a) add(x);
+  }
+  template <class T>
+    requires std::is_integral_v<T> || std::is_enum_v<T>
+  void add(T v) { add(static_cast<std::uint64_t>(v)); }
+
+  void add(const ProvinceState& p) { add(p.owner), add(p.controller), add(p.population); }
+  void add(const StateData& s) {
+    add(s.infrastructure), add(s.civilian_factories), add(s.military_factories), add(s.deposits);
+  }
+  void add(const ProductionLine& l) {
+    add(l.factories), add(l.efficiency), add(l.progress), add(l.supply), add(l.last_output);
+  }
+  void add(const ConstructionProject& c) { add(c.kind), add(c.state), add(c.progress); }
+  void add(const Economy& e) {
+    add(e.stockpile), add(e.income), add(e.demand), add(e.equipment), add(e.lines), add(e.construction);
+    add(static_cast<std::uint64_t>(e.short_.size()));
+    for (bool b : e.short_) add(b);
+  }
+  void add(const TemplateStats& t) {
+    add(t.manpower), add(t.equipment), add(t.speed), add(t.attack), add(t.defense), add(t.width);
+    add(t.armor_permille), add(t.supply), add(t.fuel);
+  }
+  void add(const Template& t) { add(t.name), add(t.role), add(t.battalions), add(t.stats); }
+  void add(const Military& m) { add(m.manpower), add(m.templates), add(m.raised); }
+  void add(const Country& c) {
+    add(c.id), add(c.tag), add(c.name), add(c.color), add(c.capital), add(c.alive), add(c.ai);
+    add(c.economy), add(c.military);
+  }
+  void add(const Movement& m) { add(m.path), add(m.progress); }
+  void add(const CommandBonus& b) { add(b.attack), add(b.defense), add(b.logistics), add(b.planning); }
+  void add(const Division& d) {
+    add(d.id), add(d.owner), add(d.number), add(d.template_), add(d.location), add(d.training);
+    add(d.movement), add(d.strength), add(d.organization), add(d.supply), add(d.army), add(d.bonus);
+    add(d.cut_off);
+  }
+  void add(const War& w) { add(w.attacker), add(w.defender), add(static_cast<std::uint64_t>(w.since.hours)); }
+  void add(const Battle& b) { add(b.province), add(b.attackers), add(b.defenders); }
+  void add(const Commander& c) {
+    add(c.id), add(c.owner), add(c.name), add(c.aggression), add(c.skills), add(c.experience), add(c.army);
+  }
+  void add(const ArmyOrder& o) {
+    add(static_cast<std::uint64_t>(o.index()));
+    std::visit([this](const auto& v) {
+      using V = std::decay_t<decltype(v)>;
+      if constexpr (std::is_same_v<V, Hold>) add(v.provinces);
+      else if constexpr (std::is_same_v<V, Advance>) add(v.target);
+      else add(v.province);
+    }, o);
+  }
+  void add(const Army& a) { add(a.id), add(a.owner), add(a.number), add(a.commander), add(a.order); }
+  void add(const WorldState& w) {
+    add(static_cast<std::uint64_t>(w.date.hours)), add(w.provinces), add(w.states), add(w.countries);
+    add(w.divisions), add(w.next_division), add(w.wars), add(w.battles), add(w.supply);
+    add(w.commanders), add(w.armies), add(w.next_commander), add(w.next_army), add(w.rng.state);
+  }
+
+ private:
+  std::uint64_t h_ = 0xcbf29ce484222325ULL;
+};
+
+std::uint64_t digest(const WorldState& w) {
+  Digest d;
+  d.add(w);
+  return d.value();
+}
 
 bool alive_country(const WorldState& w, CountryId c) { return w.has_country(c) && w.country(c).alive; }
 
@@ -480,15 +598,44 @@ TEST_F(DefaultStart, ArmiesAndCommandersBelongToLivingCountries) {
   const WorldState& w = world();
   for (const Commander& c : w.commanders) EXPECT_TRUE(alive_country(w, c.owner)) << c.name;
   for (const Army& a : w.armies) EXPECT_TRUE(alive_country(w, a.owner)) << a.id.value;
+  // Every starting division is grouped into an army of its own country, and each country
+  // has one commander per army's worth of divisions plus a spare.
+  const std::uint32_t per = base().rules.divisions_per_army;
+  for (const Division& d : w.divisions) {
+    ASSERT_TRUE(d.army) << "division " << d.id.value;
+    const Army* a = w.army(*d.army);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->owner, d.owner);
+  }
+  for (const Country& c : w.countries) {
+    const std::size_t commanders = static_cast<std::size_t>(std::count_if(
+        w.commanders.begin(), w.commanders.end(), [&](const Commander& m) { return m.owner == c.id; }));
+    EXPECT_EQ(commanders, (c.military.raised + per - 1) / per + 1) << c.tag;
+  }
   EXPECT_EQ(w.next_commander, w.commanders.size());
   EXPECT_EQ(w.next_army, w.armies.size());
 }
 
 TEST_F(DefaultStart, SameParametersGiveTheSameWorld) {
-  const Geography again_geo = mapgen::generate(MapGenParams::defaults());
-  const WorldState again = scenario::initial_state(again_geo, base());
-  EXPECT_EQ(again.rng, world().rng);
-  EXPECT_TRUE(again == world());
+  const Simulation again = Simulation::create(MapGenParams::defaults());
+  EXPECT_EQ(digest(again.world), digest(world()));
+  EXPECT_EQ(again.world.rng, world().rng);
+  EXPECT_TRUE(again.world == world());
+  EXPECT_TRUE(again.pending.empty());
+  EXPECT_EQ(again.content, Content::base());
+
+  // The digest sees a single changed draw.
+  WorldState changed = world();
+  changed.rng.next_u64();
+  EXPECT_NE(digest(changed), digest(world()));
+}
+
+TEST_F(DefaultStart, AnotherSeedGivesAnotherWorld) {
+  MapGenParams params = MapGenParams::defaults();
+  params.seed = 1937;
+  const Simulation other = Simulation::create(params);
+  EXPECT_NE(digest(other.world), digest(world()));
+  EXPECT_NE(other.world.rng, world().rng);
 }
 
 }  // namespace

@@ -1,0 +1,207 @@
+// Headless run of a new game: the default map parameters on the built-in content (another
+// seed on request), advanced a number of game days with every country run by the computer.
+// Prints each day's events and, at the end, a summary of the world.
+#include <charconv>
+#include <cstdint>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "sim/content.hpp"
+#include "sim/date.hpp"
+#include "sim/economy.hpp"
+#include "sim/geo.hpp"
+#include "sim/mapgen.hpp"
+#include "sim/sim.hpp"
+#include "sim/world.hpp"
+
+namespace {
+
+using namespace vardeck;
+
+constexpr std::string_view kUsage =
+    "usage: vardeck_run [--days N] [--seed N]\n"
+    "  Makes a new game with the default parameters on the built-in content, advances it N\n"
+    "  game days (default 365) and prints each day's events and a summary of the world.\n"
+    "  --seed sets the map seed (default 1936).\n";
+
+struct Options {
+  std::uint64_t days = 365;
+  std::uint64_t seed = MapGenParams::defaults().seed;
+};
+
+std::optional<std::uint64_t> parse_number(std::string_view text) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+// Nothing on success; otherwise the message to print before the usage.
+std::optional<std::string> parse_options(int argc, char** argv, Options& options, bool& help) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      help = true;
+      return std::nullopt;
+    }
+    if (arg != "--days" && arg != "--seed") return "unknown argument '" + std::string(arg) + "'";
+    if (i + 1 >= argc) return std::string(arg) + " needs a number";
+    const std::optional<std::uint64_t> value = parse_number(argv[++i]);
+    if (!value) return std::string(arg) + " needs a whole number, not '" + argv[i] + "'";
+    (arg == "--days" ? options.days : options.seed) = *value;
+  }
+  return std::nullopt;
+}
+
+std::string date_text(GameDate date) {
+  const CivilDate d = date.ymd();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year), d.month, d.day);
+  return buf;
+}
+
+// Texts for ids that come out of the world; an id outside its table is shown, not followed.
+struct Names {
+  const Simulation& sim;
+
+  std::string country(CountryId id) const {
+    if (!sim.world.has_country(id)) return "country #" + std::to_string(id.value);
+    const Country& c = sim.world.country(id);
+    return c.name + " (" + c.tag + ")";
+  }
+  std::string province(ProvinceId id) const {
+    if (!sim.geo.has_province(id)) return "province #" + std::to_string(id.value);
+    return sim.geo.province(id).name;
+  }
+  std::string state(StateId id) const {
+    if (!sim.geo.has_state(id)) return "state #" + std::to_string(id.value);
+    return sim.geo.state(id).name;
+  }
+  std::string resource(ResourceId id) const {
+    if (id.index() >= sim.content->resources.size()) return "resource #" + std::to_string(id.value);
+    const ResourceDef& r = sim.content->resources[id.index()];
+    return r.name.empty() ? r.id : r.name;
+  }
+  std::string construction(ConstructionId id) const {
+    if (id.index() >= sim.content->constructions.size()) return "construction #" + std::to_string(id.value);
+    const ConstructionDef& c = sim.content->constructions[id.index()];
+    return c.name.empty() ? c.id : c.name;
+  }
+};
+
+std::string skill_name(std::uint8_t skill) {
+  constexpr std::string_view kSkills[] = {"attack", "defense", "logistics", "planning"};
+  return skill < 4 ? std::string(kSkills[skill]) : "skill " + std::to_string(skill);
+}
+
+std::string describe(const Names& n, const Event& event) {
+  return std::visit(
+      [&](const auto& e) -> std::string {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, WarDeclared>) {
+          return n.country(e.attacker) + " declares war on " + n.country(e.defender);
+        } else if constexpr (std::is_same_v<E, Capitulated>) {
+          return n.country(e.country) + " capitulates to " + n.country(e.winner);
+        } else if constexpr (std::is_same_v<E, DivisionDestroyed>) {
+          return n.country(e.owner) + " loses its " + std::to_string(e.number) + ". " + e.template_ +
+                 " at " + n.province(e.province);
+        } else if constexpr (std::is_same_v<E, CommanderImproved>) {
+          return "general " + e.name + " of " + n.country(e.owner) + " improves in " + skill_name(e.skill);
+        } else if constexpr (std::is_same_v<E, CapitalFallen>) {
+          return "the capital of " + n.country(e.country) + " falls to " + n.country(e.by);
+        } else if constexpr (std::is_same_v<E, BattleWon>) {
+          return n.country(e.winner) + " wins a battle against " + n.country(e.loser) + " at " +
+                 n.province(e.province) + " (" + std::to_string(e.defenders) + " defending, " +
+                 std::to_string(e.destroyed) + " destroyed)";
+        } else if constexpr (std::is_same_v<E, Encircled>) {
+          return std::to_string(e.divisions) + " divisions of " + n.country(e.owner) + " encircled at " +
+                 n.province(e.province);
+        } else {
+          static_assert(std::is_same_v<E, Shortage>);
+          return n.country(e.country) + " runs short of " + n.resource(e.resource);
+        }
+      },
+      event);
+}
+
+void print_summary(const Simulation& sim, std::uint64_t rejected) {
+  const WorldState& w = sim.world;
+  std::vector<std::uint32_t> provinces(w.countries.size(), 0);
+  std::vector<std::uint64_t> population(w.countries.size(), 0);
+  for (const ProvinceState& p : w.provinces) {
+    if (!p.owner || !w.has_country(*p.owner)) continue;
+    ++provinces[p.owner->index()];
+    population[p.owner->index()] += p.population;
+  }
+  std::vector<std::uint32_t> divisions(w.countries.size(), 0);
+  for (const Division& d : w.divisions) {
+    if (w.has_country(d.owner)) ++divisions[d.owner.index()];
+  }
+
+  std::printf("\nWorld on %s: %zu countries, %zu divisions, %zu wars, %zu armies, %zu commanders",
+              date_text(w.date).c_str(), w.countries.size(), w.divisions.size(), w.wars.size(),
+              w.armies.size(), w.commanders.size());
+  std::printf(", %llu refused orders\n\n", static_cast<unsigned long long>(rejected));
+  std::printf("%-4s %-20s %-6s %9s %13s %9s %10s %10s\n", "tag", "name", "alive", "provinces",
+              "population", "divisions", "civilian", "military");
+  for (const Country& c : w.countries) {
+    const economy::Industry ind =
+        economy::industry(*sim.content, w, economy::owned_states(sim.geo, w, c.id));
+    std::printf("%-4s %-20s %-6s %9u %13llu %9u %10u %10u\n", c.tag.c_str(), c.name.c_str(),
+                c.alive ? "yes" : "no", provinces[c.id.index()],
+                static_cast<unsigned long long>(population[c.id.index()]), divisions[c.id.index()],
+                ind.civilian, ind.military);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  bool help = false;
+  if (const std::optional<std::string> problem = parse_options(argc, argv, options, help)) {
+    std::cerr << "vardeck_run: " << *problem << "\n" << kUsage;
+    return 2;
+  }
+  if (help) {
+    std::cout << kUsage;
+    return 0;
+  }
+
+  MapGenParams params = MapGenParams::defaults();
+  params.seed = options.seed;
+  Simulation sim = Simulation::create(params);
+  const Names names{sim};
+
+  std::printf("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",
+              static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(),
+              sim.geo.states.size(), sim.world.countries.size(), date_text(sim.world.date).c_str());
+
+  // Each tick's happenings carry the date the tick ends on: the daily rules run in the tick
+  // that reaches midnight, so they stand under the new day.
+  std::uint64_t rejected = 0;
+  const std::uint64_t hours = options.days > UINT64_MAX / 24 ? UINT64_MAX : options.days * 24;
+  for (std::uint64_t hour = 0; hour < hours; ++hour) {
+    const TickReport report = sim.tick();
+    rejected += report.rejected.size();
+    if (report.events.empty() && report.completed.empty()) continue;
+    const std::string date = date_text(sim.world.date);
+    for (const Event& e : report.events) std::printf("%s  %s\n", date.c_str(), describe(names, e).c_str());
+    for (const Completed& c : report.completed) {
+      std::printf("%s  %s completes a %s in %s\n", date.c_str(), names.country(c.country).c_str(),
+                  names.construction(c.kind).c_str(), names.state(c.state).c_str());
+    }
+  }
+
+  print_summary(sim, rejected);
+  return 0;
+}
