@@ -195,6 +195,24 @@ TEST(CountryTag, FirstLettersThenRandomRetries) {
   }
 }
 
+TEST(CountryTag, ExhaustedFirstLetterMovesOnInsteadOfDrawingForever) {
+  std::set<std::string> given;
+  for (char a = 'A'; a <= 'Z'; ++a) {
+    for (char b = 'A'; b <= 'Z'; ++b) given.insert(std::string{'B', a, b});
+  }
+  Rng rng(5);
+  const std::string tag = scenario::country_tag("Brovia", given, rng);
+  EXPECT_EQ(tag[0], 'C');
+  EXPECT_EQ(given.size(), 677u);
+
+  for (char f = 'A'; f <= 'Z'; ++f) {
+    for (char a = 'A'; a <= 'Z'; ++a) {
+      for (char b = 'A'; b <= 'Z'; ++b) given.insert(std::string{f, a, b});
+    }
+  }
+  EXPECT_EQ(scenario::country_tag("Kai", given, rng).size(), 3u);
+}
+
 TEST(CountryColor, HueStepsByGoldenRatio) {
   for (std::uint64_t seed : {1ULL, 2ULL, 1936ULL}) {
     Rng rng(seed);
