@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/content/base.hpp"
 #include "sim/content/load.hpp"
 
 using namespace vardeck;
@@ -66,5 +67,15 @@ void BM_ManifestsOrderAndMerge(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ManifestsOrderAndMerge)->Arg(2)->Arg(10);
+
+// The whole load of the built-in pack: parse, merge, resolution and fingerprint.
+void BM_LoadBasePack(benchmark::State& state) {
+  const std::vector<PackSource> packs = {base_source()};
+  for (auto _ : state) {
+    auto content = Content::load(packs);
+    benchmark::DoNotOptimize(content);
+  }
+}
+BENCHMARK(BM_LoadBasePack);
 
 }  // namespace

@@ -154,9 +154,6 @@ std::string_view template_role_name(TemplateRole role) {
   return "custom";
 }
 
-Writer& Writer::member(std::string_view name, TemplateRole role) {
-  key(name);
-  return string(template_role_name(role));
-}
+Writer& Writer::value(TemplateRole role) { return string(template_role_name(role)); }
 
 }  // namespace vardeck::json

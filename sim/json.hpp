@@ -4,6 +4,7 @@
 // the save files, so its output form is part of both formats and must not drift.
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,13 @@ class Writer {
   Writer& value(const std::string& v) { return string(v); }
   Writer& value(const char* v) { return string(v); }
   Writer& value(double v) { return number(v); }
+  // A dense content id (ResourceId, EquipmentId, ConstructionId) as its plain position.
+  template <class Tag>
+  Writer& value(Id<Tag, std::uint16_t> id) {
+    return unsigned_integer(id.value);
+  }
+  // A template role as its content spelling: "line", "mobile", "armored" or "custom".
+  Writer& value(TemplateRole role);
 
   // A member name: a comma unless it is the object's first member, the name, a colon.
   Writer& key(std::string_view name);
@@ -65,14 +73,12 @@ class Writer {
     key(name);
     return value(v);
   }
-  // A dense content id (ResourceId, EquipmentId, ConstructionId) as its plain position.
-  template <class Tag>
-  Writer& member(std::string_view name, Id<Tag, std::uint16_t> id) {
+  // An optional value: null when absent.
+  template <class T>
+  Writer& member(std::string_view name, const std::optional<T>& v) {
     key(name);
-    return unsigned_integer(id.value);
+    return v ? value(*v) : null();
   }
-  // A template role as its content spelling: "line", "mobile", "armored" or "custom".
-  Writer& member(std::string_view name, TemplateRole role);
 
   // False once a value without a JSON form (a non-finite number) was written.
   bool ok() const { return ok_; }

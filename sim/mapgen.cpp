@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "sim/geo.hpp"
@@ -16,7 +18,7 @@ namespace {
 constexpr std::uint64_t kStreamSalt = 0x9e3779b97f4a7c15ull;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// Keeps the divisors of the noise rasters and of the land-to-elevation mapping away from 0.
+// Keeps the divisors of the elevation scaling away from 0 when the land or water span is empty.
 constexpr float kTiny = 0.000001f;
 
 float map_scale(std::uint32_t width) { return static_cast<float>(width) / 1600.0f; }
@@ -134,18 +136,18 @@ Fields make_fields(const MapGenParams& params, const NoiseSeeds& seeds) {
   const std::uint32_t height = params.height;
   const std::size_t n = static_cast<std::size_t>(width) * height;
   const float scale = map_scale(width);
+  if (n == 0) return Fields{};
 
   // Everything that depends on the column alone is computed once per column; each value is the
   // same single operation the per-pixel formula makes.
-  struct Column {
-    float moisture, base, detail, edge;
-  };
-  std::vector<Column> columns(width);
+  std::vector<float> moisture_x(width), base_x(width), detail_x(width), edge_x(width);
   const float edge_width = static_cast<float>(width) * 0.1f;
   for (std::uint32_t x = 0; x < width; ++x) {
     const float xs = static_cast<float>(x) / scale;
-    columns[x] = {xs / 220.0f, xs / 380.0f, xs / 70.0f,
-                  static_cast<float>(std::min(x, width - 1 - x)) / edge_width};
+    moisture_x[x] = xs / 220.0f;
+    base_x[x] = xs / 380.0f;
+    detail_x[x] = xs / 70.0f;
+    edge_x[x] = static_cast<float>(std::min(x, width - 1 - x)) / edge_width;
   }
   const float edge_height = static_cast<float>(height) * 0.12f;
 
@@ -153,24 +155,22 @@ Fields make_fields(const MapGenParams& params, const NoiseSeeds& seeds) {
   fields.elevation.resize(n);
   fields.moisture.resize(n);
   fields.land.resize(n);
+  std::vector<float> base(width), detail(width);
   for (std::uint32_t y = 0; y < height; ++y) {
     const float ys = static_cast<float>(y) / scale;
-    const float my = ys / 220.0f;
-    const float by = ys / 380.0f;
-    const float dy = ys / 70.0f;
     const float ey = static_cast<float>(std::min(y, height - 1 - y)) / edge_height;
     const std::size_t row = static_cast<std::size_t>(y) * width;
+    noise::fbm_row(seeds.moisture, 4, moisture_x.data(), width, ys / 220.0f, fields.moisture.data() + row);
+    noise::fbm_row(seeds.base, 3, base_x.data(), width, ys / 380.0f, base.data());
+    noise::fbm_row(seeds.detail, 4, detail_x.data(), width, ys / 70.0f, detail.data());
     for (std::uint32_t x = 0; x < width; ++x) {
-      const Column& col = columns[x];
-      fields.moisture[row + x] = noise::fbm(seeds.moisture, 4, col.moisture, my);
-      const float base = noise::fbm(seeds.base, 3, col.base, by);
-      const float detail = noise::fbm(seeds.detail, 4, col.detail, dy);
       // The border sinks by 0.35, fading out a tenth of the width and 12 % of the height inside,
       // so that the map is framed by sea.
-      float d = std::min(col.edge, ey);
+      float d = std::min(edge_x[x], ey);
       if (d > 1.0f) d = 1.0f;
       const float edge = noise::exact_mul(1.0f - noise::exact_mul(d * d, 3.0f - (d + d)), -0.35f);
-      fields.elevation[row + x] = (noise::exact_mul(base, 0.72f) + noise::exact_mul(detail, 0.28f)) + edge;
+      fields.elevation[row + x] =
+          (noise::exact_mul(base[x], 0.72f) + noise::exact_mul(detail[x], 0.28f)) + edge;
     }
   }
 
@@ -197,6 +197,7 @@ Fields make_fields(const MapGenParams& params, const NoiseSeeds& seeds) {
 void remove_small_components(std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height,
                              bool value, std::uint32_t min_size) {
   const std::size_t n = static_cast<std::size_t>(width) * height;
+  if (mask.size() != n) return;
   const std::uint8_t want = value ? 1 : 0;
   const std::uint8_t other = value ? 0 : 1;
   std::vector<std::uint8_t> visited(n, 0);
@@ -241,6 +242,7 @@ std::vector<std::uint8_t> encode_elevation(const Fields& fields) {
   const float land_span = std::max(fields.peak - fields.sea_level, kTiny);
   const float water_span = std::max(fields.sea_level - bottom, kTiny);
   std::vector<std::uint8_t> bytes(fields.elevation.size());
+  if (fields.land.size() != bytes.size()) return {};
   for (std::size_t p = 0; p < bytes.size(); ++p) {
     const float e = fields.elevation[p];
     if (fields.land[p]) {
@@ -257,6 +259,7 @@ std::vector<std::uint8_t> encode_elevation(const Fields& fields) {
 std::vector<std::uint32_t> province_seeds(const std::vector<std::uint8_t>& land, const MapGenParams& params,
                                           Rng& rng) {
   const std::uint64_t total = static_cast<std::uint64_t>(params.width) * params.height;
+  if (land.size() != total) return {};
   std::uint64_t land_px = 0;
   for (std::uint8_t l : land) land_px += l;
   land_px = std::max<std::uint64_t>(land_px, 1);
@@ -274,88 +277,176 @@ std::vector<std::uint32_t> province_costs(const MapGenParams& params, std::uint3
   std::vector<float> column(width);
   for (std::uint32_t x = 0; x < width; ++x) column[x] = (static_cast<float>(x) / scale) / 9.0f;
   std::vector<std::uint32_t> costs(static_cast<std::size_t>(width) * height);
+  std::vector<float> value(width);
   for (std::uint32_t y = 0; y < height; ++y) {
     const float fy = (static_cast<float>(y) / scale) / 9.0f;
     const std::size_t row = static_cast<std::size_t>(y) * width;
+    noise::fbm_row(cost_seed, 2, column.data(), width, fy, value.data());
     for (std::uint32_t x = 0; x < width; ++x) {
-      costs[row + x] = noise::saturating_cast<std::uint32_t>(noise::fbm(cost_seed, 2, column[x], fy) * 12.0f) + 6;
+      costs[row + x] = noise::saturating_cast<std::uint32_t>(value[x] * 12.0f) + 6;
     }
   }
   return costs;
 }
 
+namespace {
+
+// The growth state shared by both frontiers: claiming a pixel and relaxing its neighbours.
+struct Growth {
+  const std::vector<std::uint32_t>& costs;
+  const std::vector<std::uint8_t>& land;
+  std::uint32_t width;
+  std::uint32_t height;
+  std::vector<std::uint32_t> owner;
+  std::vector<std::uint32_t> dist;
+
+  // Claims pixel p for province k at distance d unless it is taken; calls push(nd, q, k) for
+  // every neighbour whose tentative distance improves.
+  template <class Push>
+  void claim(std::uint64_t d, std::uint32_t p, std::uint32_t k, Push&& push) {
+    if (owner[p] != kNone) return;
+    owner[p] = k;
+    struct Step {
+      int dx, dy;
+      std::uint32_t weight;
+    };
+    static constexpr std::array<Step, 8> kSteps = {
+        {{-1, 0, 10}, {1, 0, 10}, {0, -1, 10}, {0, 1, 10}, {-1, -1, 14}, {1, -1, 14}, {-1, 1, 14}, {1, 1, 14}}};
+    const std::uint8_t kind = land[p];
+    const std::int64_t x = p % width;
+    const std::int64_t y = p / width;
+    for (const Step& s : kSteps) {
+      const std::int64_t nx = x + s.dx;
+      const std::int64_t ny = y + s.dy;
+      if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+      const auto q = static_cast<std::uint32_t>(ny * width + nx);
+      if (owner[q] != kNone || land[q] != kind) continue;
+      // In 64 bits so that a path too long for a 32-bit distance never wraps: it just never
+      // wins, and the pixel is claimed later as a leftover.
+      const std::uint64_t nd = d + static_cast<std::uint64_t>(costs[q]) * s.weight;
+      if (nd < dist[q]) {
+        dist[q] = static_cast<std::uint32_t>(nd);
+        push(nd, q, k);
+      }
+    }
+  }
+};
+
+// Runs growth to the end: the frontier drains, then each pixel still unclaimed (in index
+// order) seeds a leftover province and growth resumes.
+template <class Frontier>
+void grow_all(Growth& g, Frontier& frontier, std::vector<std::uint32_t>& seeds) {
+  for (std::size_t k = 0; k < seeds.size(); ++k) {
+    g.dist[seeds[k]] = 0;
+    frontier.push(0, seeds[k], static_cast<std::uint32_t>(k));
+  }
+  const std::size_t n = g.owner.size();
+  std::size_t scan = 0;
+  for (;;) {
+    frontier.drain(g);
+    while (scan < n && g.owner[scan] != kNone) ++scan;
+    if (scan == n) break;
+    const auto id = static_cast<std::uint32_t>(seeds.size());
+    seeds.push_back(static_cast<std::uint32_t>(scan));
+    g.dist[scan] = 0;
+    frontier.push(0, static_cast<std::uint32_t>(scan), id);
+  }
+}
+
+// A binary heap ordered by (distance, pixel, province): correct for any cost table.
+struct HeapFrontier {
+  std::vector<PixelEntry> heap;
+
+  void push(std::uint64_t d, std::uint32_t pixel, std::uint32_t province) {
+    heap.push_back({(d << 32) | pixel, province});
+    std::push_heap(heap.begin(), heap.end(), PixelEntryAfter{});
+  }
+  void drain(Growth& g) {
+    const auto relax = [this](std::uint64_t d, std::uint32_t q, std::uint32_t k) { push(d, q, k); };
+    while (!heap.empty()) {
+      std::pop_heap(heap.begin(), heap.end(), PixelEntryAfter{});
+      const PixelEntry top = heap.back();
+      heap.pop_back();
+      g.claim(top.key >> 32, static_cast<std::uint32_t>(top.key & 0xffffffffu), top.province, relax);
+    }
+  }
+};
+
+// A ring of buckets, one per distance: every step costs at least 1 and less than the ring's
+// size, so the pending entries span less than one turn of the ring, and a bucket is complete
+// before it is taken. Sorting the bucket by (pixel, province) then gives exactly the heap's
+// order, at a fraction of its cost.
+struct BucketFrontier {
+  std::vector<std::vector<std::uint64_t>> ring;  // pixel << 32 | province
+  std::uint64_t mask;
+  std::uint64_t current = 0;
+  std::size_t pending = 0;
+
+  explicit BucketFrontier(std::uint64_t size) : ring(size), mask(size - 1) {}
+
+  void push(std::uint64_t d, std::uint32_t pixel, std::uint32_t province) {
+    if (pending == 0) current = d;
+    ring[d & mask].push_back(static_cast<std::uint64_t>(pixel) << 32 | province);
+    ++pending;
+  }
+  void drain(Growth& g) {
+    const auto relax = [this](std::uint64_t d, std::uint32_t q, std::uint32_t k) {
+      ring[d & mask].push_back(static_cast<std::uint64_t>(q) << 32 | k);
+      ++pending;
+    };
+    while (pending > 0) {
+      std::vector<std::uint64_t>& bucket = ring[current & mask];
+      if (!bucket.empty()) {
+        std::sort(bucket.begin(), bucket.end());
+        // New entries land in other buckets only, so the loop may run over this one.
+        for (std::size_t i = 0; i < bucket.size(); ++i) {
+          const std::uint64_t e = bucket[i];
+          g.claim(current, static_cast<std::uint32_t>(e >> 32), static_cast<std::uint32_t>(e & 0xffffffffu), relax);
+        }
+        pending -= bucket.size();
+        bucket.clear();
+      }
+      ++current;
+    }
+  }
+};
+
+}  // namespace
+
 std::vector<std::uint32_t> grow_provinces(const std::vector<std::uint32_t>& costs,
                                           const std::vector<std::uint8_t>& land, std::uint32_t width,
                                           std::uint32_t height, std::vector<std::uint32_t>& seeds) {
   const std::size_t n = static_cast<std::size_t>(width) * height;
-  std::vector<std::uint32_t> owner(n, kNone);
-  std::vector<std::uint32_t> dist(n, kNone);
-  std::vector<PixelEntry> heap;
-  heap.reserve(n / 4 + 16);
-  const PixelEntryAfter after;
-  const auto push = [&](std::uint64_t d, std::uint32_t pixel, std::uint32_t province) {
-    heap.push_back({(d << 32) | pixel, province});
-    std::push_heap(heap.begin(), heap.end(), after);
-  };
-  for (std::size_t k = 0; k < seeds.size(); ++k) {
-    dist[seeds[k]] = 0;
-    push(0, seeds[k], static_cast<std::uint32_t>(k));
+  if (costs.size() != n || land.size() != n || n > kNone) return {};
+  for (std::uint32_t seed : seeds) {
+    if (seed >= n) return {};
   }
-
-  struct Step {
-    int dx, dy;
-    std::uint32_t weight;
-  };
-  constexpr std::array<Step, 8> kSteps = {{{-1, 0, 10},
-                                           {1, 0, 10},
-                                           {0, -1, 10},
-                                           {0, 1, 10},
-                                           {-1, -1, 14},
-                                           {1, -1, 14},
-                                           {-1, 1, 14},
-                                           {1, 1, 14}}};
-
-  std::size_t scan = 0;
-  for (;;) {
-    while (!heap.empty()) {
-      std::pop_heap(heap.begin(), heap.end(), after);
-      const PixelEntry top = heap.back();
-      heap.pop_back();
-      const auto p = static_cast<std::uint32_t>(top.key & 0xffffffffu);
-      if (owner[p] != kNone) continue;
-      const std::uint64_t d = top.key >> 32;
-      owner[p] = top.province;
-      const std::uint8_t kind = land[p];
-      const std::int64_t x = p % width;
-      const std::int64_t y = p / width;
-      for (const Step& s : kSteps) {
-        const std::int64_t nx = x + s.dx;
-        const std::int64_t ny = y + s.dy;
-        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-        const auto q = static_cast<std::uint32_t>(ny * width + nx);
-        if (owner[q] != kNone || land[q] != kind) continue;
-        // In 64 bits so that a path too long for a 32-bit distance never wraps: it just never
-        // wins, and the pixel is claimed later as a leftover.
-        const std::uint64_t nd = d + static_cast<std::uint64_t>(costs[q]) * s.weight;
-        if (nd < dist[q]) {
-          dist[q] = static_cast<std::uint32_t>(nd);
-          push(nd, q, top.province);
-        }
-      }
-    }
-    while (scan < n && owner[scan] != kNone) ++scan;
-    if (scan == n) break;
-    const auto id = static_cast<std::uint32_t>(seeds.size());
-    seeds.push_back(static_cast<std::uint32_t>(scan));
-    dist[scan] = 0;
-    push(0, static_cast<std::uint32_t>(scan), id);
+  Growth g{costs, land, width, height, std::vector<std::uint32_t>(n, kNone), std::vector<std::uint32_t>(n, kNone)};
+  std::uint32_t low = kNone;
+  std::uint32_t high = 0;
+  for (std::uint32_t c : costs) {
+    low = std::min(low, c);
+    high = std::max(high, c);
   }
-  return owner;
+  constexpr std::uint32_t kLargestRingStep = 1u << 16;
+  if (low >= 1 && high <= kLargestRingStep / 14) {
+    BucketFrontier frontier(std::bit_ceil(static_cast<std::uint64_t>(high) * 14 + 1));
+    grow_all(g, frontier, seeds);
+  } else {
+    HeapFrontier frontier;
+    grow_all(g, frontier, seeds);
+  }
+  return std::move(g.owner);
 }
 
 std::vector<ProvinceGeo> build_provinces(const Fields& fields, const std::vector<std::uint32_t>& owners,
                                          std::size_t province_count, std::uint32_t width, std::uint32_t height,
                                          Rng& rng, NameGen& names) {
+  const std::size_t n = static_cast<std::size_t>(width) * height;
+  if (owners.size() != n || fields.elevation.size() != n || fields.moisture.size() != n || fields.land.size() != n ||
+      std::any_of(owners.begin(), owners.end(), [&](std::uint32_t k) { return k >= province_count; })) {
+    return {};
+  }
   std::vector<Acc> acc(province_count);
   std::vector<std::uint64_t> pairs;
   const auto record_pair = [&](std::uint32_t a, std::uint32_t b) {
@@ -421,15 +512,17 @@ std::vector<ProvinceGeo> build_provinces(const Fields& fields, const std::vector
 std::uint32_t assign_landmasses(std::vector<ProvinceGeo>& provinces) {
   std::uint32_t count = 0;
   std::vector<std::uint32_t> stack;
-  for (ProvinceGeo& start : provinces) {
+  for (std::size_t k = 0; k < provinces.size(); ++k) {
+    ProvinceGeo& start = provinces[k];
     if (start.sea || start.landmass) continue;
     const std::uint32_t number = count++;
     start.landmass = number;
-    stack.push_back(start.id.value);
+    stack.push_back(static_cast<std::uint32_t>(k));
     while (!stack.empty()) {
       const std::uint32_t p = stack.back();
       stack.pop_back();
       for (ProvinceId q : provinces[p].neighbors) {
+        if (q.index() >= provinces.size()) continue;
         ProvinceGeo& next = provinces[q.index()];
         if (next.sea || next.landmass) continue;
         next.landmass = number;
@@ -443,8 +536,9 @@ std::uint32_t assign_landmasses(std::vector<ProvinceGeo>& provinces) {
 std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uint32_t landmasses, Rng& rng,
                                    NameGen& names) {
   std::vector<std::vector<ProvinceId>> members(landmasses);
-  for (const ProvinceGeo& p : provinces) {
-    if (!p.sea && p.landmass && *p.landmass < landmasses) members[*p.landmass].push_back(p.id);
+  for (std::size_t k = 0; k < provinces.size(); ++k) {
+    const ProvinceGeo& p = provinces[k];
+    if (!p.sea && p.landmass && *p.landmass < landmasses) members[*p.landmass].push_back(ProvinceId(static_cast<std::uint32_t>(k)));
   }
 
   std::vector<std::uint32_t> assigned(provinces.size(), kNone);
@@ -475,6 +569,7 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
       assigned[top.province] = top.state;
       const ProvinceGeo& from = provinces[top.province];
       for (ProvinceId q : from.neighbors) {
+        if (q.index() >= provinces.size()) continue;
         const ProvinceGeo& to = provinces[q.index()];
         if (to.sea || assigned[q.index()] != kNone) continue;
         const float dx = from.center.x - to.center.x;
@@ -500,11 +595,11 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
     state.seat = seats[s];
     state.landmass = provinces[seats[s].index()].landmass.value_or(0);
   }
-  for (ProvinceGeo& p : provinces) {
-    const std::uint32_t s = assigned[p.id.index()];
+  for (std::size_t k = 0; k < provinces.size(); ++k) {
+    const std::uint32_t s = assigned[k];
     if (s == kNone) continue;
-    p.state = StateId(s);
-    states[s].provinces.push_back(p.id);
+    provinces[k].state = StateId(s);
+    states[s].provinces.push_back(ProvinceId(static_cast<std::uint32_t>(k)));
   }
   for (StateGeo& state : states) {
     double sum_x = 0.0;
@@ -520,6 +615,7 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
     state.center = PointF{static_cast<float>(sum_x / sum_area), static_cast<float>(sum_y / sum_area)};
     for (ProvinceId m : state.provinces) {
       for (ProvinceId q : provinces[m.index()].neighbors) {
+        if (q.index() >= provinces.size()) continue;
         const std::optional<StateId>& other = provinces[q.index()].state;
         if (other && *other != state.id) state.neighbors.push_back(*other);
       }
@@ -540,25 +636,35 @@ Geography generate(const MapGenParams& params) {
   // empty map rather than undefined behaviour.
   if (n == 0 || n > kNone) return geo;
 
-  Rng rng(params.seed ^ kStreamSalt);
-  NameGen names;
-  const NoiseSeeds noise_seeds = draw_noise_seeds(rng);
-  Fields fields = make_fields(params, noise_seeds);
-  clean_land_mask(fields.land, params.width, params.height);
+  // Parameters come from save files too: a raster too large to allocate gives an empty map
+  // instead of an exception out of the library.
+  try {
+    Rng rng(params.seed ^ kStreamSalt);
+    NameGen names;
+    const NoiseSeeds noise_seeds = draw_noise_seeds(rng);
+    Fields fields = make_fields(params, noise_seeds);
+    clean_land_mask(fields.land, params.width, params.height);
 
-  std::vector<std::uint32_t> seeds = province_seeds(fields.land, params, rng);
-  const std::uint32_t cost_seed = rng.seed32();
-  std::vector<std::uint32_t> owners;
-  {
-    const std::vector<std::uint32_t> costs = province_costs(params, cost_seed);
-    owners = grow_provinces(costs, fields.land, params.width, params.height, seeds);
+    std::vector<std::uint32_t> seeds = province_seeds(fields.land, params, rng);
+    const std::uint32_t cost_seed = rng.seed32();
+    std::vector<std::uint32_t> owners;
+    {
+      const std::vector<std::uint32_t> costs = province_costs(params, cost_seed);
+      owners = grow_provinces(costs, fields.land, params.width, params.height, seeds);
+    }
+    geo.provinces = build_provinces(fields, owners, seeds.size(), params.width, params.height, rng, names);
+    geo.landmasses = assign_landmasses(geo.provinces);
+    geo.states = build_states(geo.provinces, geo.landmasses, rng, names);
+    geo.elevation = encode_elevation(fields);
+    geo.pixels.resize(owners.size());
+    for (std::size_t p = 0; p < owners.size(); ++p) geo.pixels[p] = ProvinceId(owners[p]);
+  } catch (const std::bad_alloc&) {
+    Geography empty;
+    empty.width = params.width;
+    empty.height = params.height;
+    empty.params = params;
+    return empty;
   }
-  geo.provinces = build_provinces(fields, owners, seeds.size(), params.width, params.height, rng, names);
-  geo.landmasses = assign_landmasses(geo.provinces);
-  geo.states = build_states(geo.provinces, geo.landmasses, rng, names);
-  geo.elevation = encode_elevation(fields);
-  geo.pixels.resize(owners.size());
-  for (std::size_t p = 0; p < owners.size(); ++p) geo.pixels[p] = ProvinceId(owners[p]);
   return geo;
 }
 

@@ -46,8 +46,8 @@ struct MapGenParams {
 namespace mapgen {
 
 // The whole map from its parameters alone: the same parameters give the same map, bit for
-// bit. A width or height of 0, or more pixels than 32-bit indices can address, gives an empty
-// map (no pixels, provinces or states).
+// bit. A width or height of 0, more pixels than 32-bit indices can address, or a raster that
+// cannot be allocated gives an empty map (no pixels, provinces or states).
 Geography generate(const MapGenParams& params);
 
 // A key whose integer order is the IEEE 754 total order of the floats (-0 before +0).

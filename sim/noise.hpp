@@ -4,6 +4,7 @@
 // same seed gives the same map bit for bit, whatever the compiler flags.
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -81,5 +82,9 @@ float octave(std::uint32_t h, float x, float y);
 // the one before, normalised by the total amplitude. In [0, 1] for one or more octaves; NaN
 // for none.
 float fbm(std::uint32_t seed, std::uint32_t octaves, float x, float y);
+
+// fbm for a run of points on one row: out[k] = fbm(seed, octaves, xs[k], y), bit for bit. Along
+// a row neighbouring points share lattice cells, so their corner hashes are computed once.
+void fbm_row(std::uint32_t seed, std::uint32_t octaves, const float* xs, std::size_t count, float y, float* out);
 
 }  // namespace vardeck::noise

@@ -209,7 +209,7 @@ class Applier {
     if (c.target == c.country) return refuse("cannot declare war on yourself");
     if (world_.at_war(c.country, c.target)) return refuse("already at war");
     world_.wars.push_back({c.country, c.target, world_.date});
-    report_.events.push_back(WarDeclared{c.country, c.target});
+    report_.events.emplace_back(WarDeclared{c.country, c.target});
     return Unit{};
   }
 

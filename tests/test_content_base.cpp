@@ -151,6 +151,14 @@ TEST(BaseContent, PresentationData) {
   EXPECT_EQ(c.news[8].event, "division_losses");
   EXPECT_EQ(c.news[7].sublines, (std::vector<std::string>{"Officers speak highly of the general's {skill}."}));
   EXPECT_EQ(c.news[0].sublines[0], "Diplomats leave {defender_capital} as columns cross the border.");
+  std::vector<std::size_t> headlines;
+  std::vector<std::size_t> sublines;
+  for (const NewsDef& n : c.news) {
+    headlines.push_back(n.headlines.size());
+    sublines.push_back(n.sublines.size());
+  }
+  EXPECT_EQ(headlines, (std::vector<std::size_t>{3, 3, 3, 3, 2, 3, 2, 2, 2, 2}));
+  EXPECT_EQ(sublines, (std::vector<std::size_t>{2, 2, 2, 2, 1, 2, 2, 1, 1, 1}));
 }
 
 // The fingerprint text of the base pack written out from its tables, and its FNV-1a hash.

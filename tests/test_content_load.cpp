@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sim/content.hpp"
+#include "sim/content/base.hpp"
 #include "sim/content/load.hpp"
 
 using namespace vardeck;
@@ -261,11 +262,41 @@ TEST(ContentLoad, IdsDifferingInCaseAreDifferentPacks) {
   EXPECT_EQ(pre_resolution_error({pack("Base"), pack("base")}), std::nullopt);
 }
 
-TEST(ContentLoad, NoPacksReachResolution) {
+TEST(ContentLoad, NoPacksFailInResolution) {
   EXPECT_EQ(pre_resolution_error({}), std::nullopt);
   auto loaded = Content::load({});
   ASSERT_FALSE(loaded.ok());
-  EXPECT_TRUE(std::holds_alternative<E::Invalid>(loaded.error().kind)) << loaded.error().debug();
+  EXPECT_EQ(loaded.error().display(), "invalid content: no resource defined");
+}
+
+TEST(ContentLoad, BaseWithAddOnPacks) {
+  const PackSource mod{{"pack.toml", "id = 'mod'\nname = 'Modded'\nversion = '2.0'\nrequires = ['base']\n"
+                                     "[rules]\nfactory_output = 6000\n"},
+                       {"Equipment.toml", "not read = = ["}};
+  const PackSource zed{{"pack.toml", "id = 'zed'\nname = 'Zed'\nversion = 'z'\n"}};
+  const std::shared_ptr<const Content> base = Content::base();
+
+  const std::vector<std::vector<PackSource>> inputs = {
+      {mod, zed, base_source()}, {base_source(), mod, zed}, {zed, base_source(), mod}};
+  std::optional<std::uint64_t> fingerprint;
+  for (const auto& packs : inputs) {
+    auto loaded = Content::load(packs);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().display();
+    const Content& content = loaded.value();
+    EXPECT_EQ(content.packs, (std::vector<PackInfo>{base->packs.at(0), {"zed", "Zed", "z", {}},
+                                                    {"mod", "Modded", "2.0", {"base"}}}));
+    Rules rules = base->rules;
+    rules.factory_output = 6000;
+    EXPECT_EQ(content.rules, rules);
+    EXPECT_EQ(content.scenario, base->scenario);
+    EXPECT_EQ(content.equipment, base->equipment);
+    // The load order, not the input order, decides the fingerprint.
+    if (fingerprint) {
+      EXPECT_EQ(content.fingerprint, *fingerprint);
+    }
+    fingerprint = content.fingerprint;
+  }
+  EXPECT_NE(*fingerprint, base->fingerprint);
 }
 
 TEST(ContentOrder, ByPassesThenIdBytes) {

@@ -109,6 +109,10 @@ TEST(RecordReader, FaultTextsWithKeyPaths) {
        "eras.toml: invalid type: integer `1`, expected a string\nin `colors.panel`\n"},
       {"min given a float", {{"news.toml", "[[news]]\nid = \"rout\"\nmin = { destroyed = 2.5 }\n"}}, "",
        "news.toml: invalid type: floating point `2.5`, expected i64\nin `min.destroyed`\n"},
+      {"era without colours",
+       {{"eras.toml", "[[era]]\nid = \"x\"\nname = \"X\"\nstart = 1\ndecor = \"d\"\nheading_font = \"h\"\n"
+                      "body_font = \"b\"\nbody_size = 1\ncolour = {}\n"}},
+       "", "eras.toml: missing field `colors`\n"},
       {"illustration tags not a list", {{"illustrations.toml", "[[illustration]]\nid = \"i\"\nfile = \"f\"\ntags = \"war\"\n"}},
        "", "illustrations.toml: invalid type: string \"war\", expected a sequence\nin `tags`\n"},
   });
@@ -629,6 +633,54 @@ TEST(Fingerprint, TextEndsWithClearedPresentationAndFuel) {
   EXPECT_NE(content::fingerprint_text(c).find(R"("fuel":null)"), std::string::npos);
   c.packs[0].id = "a\"b\\c\n\x01/\x7f";
   EXPECT_NE(content::fingerprint_text(c).find(R"("id":"a\"b\\c\n\u0001/)" "\x7f" R"(")"), std::string::npos);
+}
+
+// The manifest goes through the same record reader before anything is merged.
+TEST(RecordReader, PackInfoTexts) {
+  struct Manifest {
+    std::string text;
+    std::string expected;  // "" when it reads
+  };
+  const std::vector<Manifest> manifests = {
+      {"id = \"a\"\nname = \"A\"\nversion = \"1\"\n[rules]\nx = 1\n", ""},
+      {"id = \"a\"\nname = \"A\"\n", "missing field `version`\n"},
+      {"name = \"A\"\n", "missing field `id`\n"},
+      {"id = 5\nversion = 2\n", "invalid type: integer `5`, expected a string\nin `id`\n"},
+      {"id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = \"b\"\n",
+       "invalid type: string \"b\", expected a sequence\nin `requires`\n"},
+      {"id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = [\"b\", 3]\n",
+       "invalid type: integer `3`, expected a string\nin `requires`\n"},
+  };
+  for (const Manifest& m : manifests) {
+    const auto table = content::parse("pack.toml", m.text);
+    ASSERT_TRUE(table.ok()) << m.text;
+    const auto info = content::read_pack_info(table.value());
+    EXPECT_EQ(info.ok() ? std::string() : info.error().message(), m.expected) << m.text;
+  }
+  const auto full = content::read_pack_info(
+      content::parse("pack.toml", "id = \"a\"\nname = \"A\"\nversion = \"1\"\nrequires = [\"b\", \"b\"]\n").value());
+  EXPECT_EQ(full.value(), (PackInfo{"a", "A", "1", {"b", "b"}}));
+}
+
+TEST(ResolveTables, PresentationListsKeepRepeatsAndMayBeEmptied) {
+  const std::string era =
+      "[[era]]\nid = \"e\"\nname = \"E\"\nstart = 1\ndecor = \"d\"\nheading_font = \"h\"\nbody_font = \"b\"\n"
+      "body_size = 1\ncolors = {}\n";
+  const Content repeats = load_ok({base_with({
+      {"eras.toml", era + era},
+      {"news.toml", "[[news]]\nid = \"n\"\nevent = \"a\"\n[[news]]\nid = \"n\"\nevent = \"b\"\n"},
+      {"illustrations.toml", "[[illustration]]\nid = \"i\"\nfile = \"a\"\neras = [\"nowhere\"]\n"
+                             "[[illustration]]\nid = \"i\"\nfile = \"b\"\n"},
+  })});
+  EXPECT_EQ(repeats.eras.size(), 2u);
+  ASSERT_EQ(repeats.news.size(), 2u);
+  EXPECT_EQ(repeats.news[1].event, "b");
+  ASSERT_EQ(repeats.illustrations.size(), 2u);
+  EXPECT_EQ(repeats.illustrations[0].eras, (std::vector<std::string>{"nowhere"}));
+
+  const Content emptied = load_with_base({{"news.toml", "news = []\n[newspapers]\nnames = []\n"}});
+  EXPECT_TRUE(emptied.news.empty());
+  EXPECT_EQ(emptied.newspapers, (Newspapers{{}, "World Press Review"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "sim/geo.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
+#include "support/fixture.hpp"
 
 namespace vardeck {
 namespace {
@@ -470,6 +471,40 @@ TEST_F(EconomyFixture, ListsOfAnotherLengthAreBroughtToTheContent) {
   EXPECT_EQ(e.lines.size(), 2u);
   EXPECT_EQ(e.equipment, (std::vector<std::uint64_t>{1, 2}));
   EXPECT_TRUE(e.construction.empty());
+}
+
+TEST(EconomySmallWorld, ADayWithTheBaseValues) {
+  using namespace fixture;
+  World w = World::small();
+  const Content& content = *w.content;
+  // Aldoria's one state: 4 provinces, infrastructure 3, 4 civilian and 2 military factories,
+  // so 9 slots with 6 used and 4 - ceil(1.2) = 2 factories free for construction.
+  Economy& e = w.world.countries[kAldoria.index()].economy;
+  e.set_line_factories(EquipmentId(0), 2, content.rules.efficiency_start);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(economy::check_construction(w.geo, content, w.world, kAldoria, state(0), ConstructionId(0)),
+              std::nullopt);
+    e.construction.push_back(ConstructionProject{ConstructionId(0), state(0), 0});
+  }
+  EXPECT_EQ(economy::check_construction(w.geo, content, w.world, kAldoria, state(0), ConstructionId(1)),
+            "no free factory slots");
+  EXPECT_EQ(economy::check_construction(w.geo, content, w.world, kAldoria, state(1), ConstructionId(1)),
+            "state is not owned by this country");
+
+  TickReport report;
+  economy::daily(w.geo, content, w.world, report);
+  EXPECT_TRUE(report.completed.empty());
+  EXPECT_TRUE(report.events.empty());
+  EXPECT_EQ(e.construction[0].progress, 2u * 5000);
+  EXPECT_EQ(e.construction[1].progress, 0u);
+  // 4500 * 2 * 300 / 1000 = 2700 milli-points: 5 rifles of 500, 200 carried.
+  EXPECT_EQ(e.lines[0].last_output, 5u);
+  EXPECT_EQ(e.lines[0].progress, 200u);
+  EXPECT_EQ(e.lines[0].efficiency, 314u);
+  EXPECT_EQ(e.equipment[0], 10005u);
+  EXPECT_EQ(e.stockpile, (std::vector<std::uint64_t>{998, 1000, 1000, 1000}));
+  EXPECT_EQ(e.demand, (std::vector<std::uint64_t>{2, 0, 0, 0}));
+  EXPECT_EQ(e.demand, economy::line_demand(content, e));
 }
 
 }  // namespace

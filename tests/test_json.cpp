@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ TEST(JsonWriter, NonFiniteNumbersFailTheWriter) {
   }
 }
 
-TEST(JsonWriter, ContentIdAndRoleMembers) {
+TEST(JsonWriter, ContentIdRoleAndOptionalMembers) {
   json::Writer w;
   w.begin_object();
   w.member("resource", ResourceId{0});
@@ -111,9 +112,13 @@ TEST(JsonWriter, ContentIdAndRoleMembers) {
   w.member("r2", TemplateRole::mobile);
   w.member("r3", TemplateRole::armored);
   w.member("r4", TemplateRole::custom);
+  w.member("fuel", std::optional<ResourceId>{});
+  w.member("fuel2", std::optional<ResourceId>{ResourceId{1}});
+  w.member("level", std::optional<std::uint8_t>{0});
   w.end_object();
   EXPECT_EQ(w.str(),
-            R"({"resource":0,"equipment":65535,"construction":7,"r1":"line","r2":"mobile","r3":"armored","r4":"custom"})");
+            R"({"resource":0,"equipment":65535,"construction":7,"r1":"line","r2":"mobile","r3":"armored","r4":"custom",)"
+            R"("fuel":null,"fuel2":1,"level":0})");
 }
 
 }  // namespace

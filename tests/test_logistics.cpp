@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/economy.hpp"
+#include "support/fixture.hpp"
 
 namespace vardeck {
 namespace {
@@ -337,6 +338,34 @@ TEST_F(LogisticsFixture, ADamagedDivisionIsSkipped) {
   EXPECT_EQ(world.divisions[0].supply, 1000u);
   EXPECT_EQ(world.divisions[1].supply, 1000u);
   EXPECT_EQ(world.divisions[2].supply, 1000u);
+}
+
+TEST(LogisticsSmallWorld, LosingTheCapitalSeatCutsOffAnArmy) {
+  using namespace fixture;
+  World w = World::small();
+  const DivisionId infantry = w.add_division(kAldoria, prov(1), 0);
+  const DivisionId motorized = w.add_division(kAldoria, prov(5), 1);
+
+  TickReport report;
+  logistics::daily(w.geo, *w.content, w.world, report);
+  EXPECT_TRUE(report.events.empty());
+  for (const ProvinceGeo& p : w.geo.provinces) {
+    EXPECT_EQ(w.world.supply[p.id.index()], p.sea ? 0 : 1000) << p.id.value;
+  }
+  EXPECT_EQ(w.division(infantry).supply, 1000u);
+  EXPECT_EQ(w.division(motorized).supply, 1000u);
+  EXPECT_EQ(w.world.countries[kAldoria.index()].economy.stockpile[1], 1000u - 4);  // oil burned
+
+  w.set_controller(prov(0), kBorvia);
+  report = TickReport{};
+  logistics::daily(w.geo, *w.content, w.world, report);
+  EXPECT_EQ(report.events, (std::vector<Event>{Encircled{kAldoria, 2, prov(1)}}));
+  EXPECT_EQ(w.world.supply[0], 0);
+  EXPECT_EQ(w.world.supply[1], 0);
+  EXPECT_EQ(w.world.supply[3], 1000);
+  EXPECT_EQ(w.division(infantry).supply, 0u);
+  EXPECT_TRUE(w.division(infantry).cut_off);
+  EXPECT_EQ(w.division(motorized).strength, 990u);
 }
 
 }  // namespace

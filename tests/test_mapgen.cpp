@@ -242,6 +242,15 @@ TEST(GrowProvinces, TiesGoToTheLowerPixelThenTheLowerProvince) {
   }
 }
 
+TEST(GrowProvinces, FreeStepsStillLeaveInPixelOrder) {
+  // With a cost of 0 every entry has distance 0 and the pixel index alone orders them: the
+  // left seed walks the whole row before the right seed's own entry leaves.
+  const std::vector<std::uint32_t> costs(5, 0);
+  const std::vector<std::uint8_t> land(5, 1);
+  std::vector<std::uint32_t> seeds = {0, 4};
+  EXPECT_EQ(mapgen::grow_provinces(costs, land, 5, 1, seeds), (std::vector<std::uint32_t>{0, 0, 0, 0, 1}));
+}
+
 TEST(GrowProvinces, UnreachedRegionsBecomeLeftoverProvincesInScanOrder) {
   // Land with two lakes and one seed on land: each lake is a leftover province, numbered in
   // the order the scan finds them; growth never crosses between land and water.
@@ -256,6 +265,29 @@ TEST(GrowProvinces, UnreachedRegionsBecomeLeftoverProvincesInScanOrder) {
     const std::uint32_t expected = m.cells[p] ? 0u : (p / 20 < 4 ? 1u : 2u);
     ASSERT_EQ(owners[p], expected) << p;
   }
+}
+
+TEST(MapgenSteps, InconsistentInputsGiveEmptyResultsNotOutOfRangeAccess) {
+  const std::vector<std::uint32_t> costs(6, 7);
+  const std::vector<std::uint8_t> land(6, 1);
+  std::vector<std::uint32_t> far_seed = {6};
+  EXPECT_TRUE(mapgen::grow_provinces(costs, land, 3, 2, far_seed).empty());
+  std::vector<std::uint32_t> seed = {0};
+  EXPECT_TRUE(mapgen::grow_provinces(costs, land, 3, 3, seed).empty());  // tables too short
+
+  mapgen::Fields fields;
+  fields.elevation.assign(6, 0.7f);
+  fields.moisture.assign(6, 0.5f);
+  fields.land.assign(6, 1);
+  Rng rng(1);
+  NameGen names;
+  const std::vector<std::uint32_t> owners = {0, 0, 1, 1, 1, 2};
+  EXPECT_TRUE(mapgen::build_provinces(fields, owners, 2, 3, 2, rng, names).empty());
+  EXPECT_EQ(mapgen::build_provinces(fields, owners, 3, 3, 2, rng, names).size(), 3u);
+
+  std::vector<std::uint8_t> mask(5, 1);
+  mapgen::remove_small_components(mask, 3, 2, true, 80);
+  EXPECT_EQ(mask, std::vector<std::uint8_t>(5, 1));
 }
 
 TEST(SpreadPicks, FirstPickIsRandomThenFarthestWithTiesToTheLowerPosition) {
@@ -315,7 +347,7 @@ TEST(Mapgen, LandRatioIsClampedAndProvinceRequestsHaveAFloor) {
 }
 
 TEST(Mapgen, EmptyRasterGivesAnEmptyMap) {
-  for (auto [w, h] : {std::pair{0u, 32u}, std::pair{64u, 0u}, std::pair{0u, 0u}}) {
+  for (auto [w, h] : {std::pair{0u, 32u}, std::pair{64u, 0u}, std::pair{0u, 0u}, std::pair{70000u, 70000u}}) {
     MapGenParams p = reference_params();
     p.width = w;
     p.height = h;

@@ -15,7 +15,6 @@ TemplateStats stats(std::uint64_t manpower, std::vector<std::uint64_t> equipment
 }
 
 TEST(Template, StatisticsFromBattalionCounts) {
-  const Content& c = *fixture::base_like_content();
   struct Case {
     std::vector<std::uint8_t> battalions;
     TemplateStats expected;
@@ -29,10 +28,12 @@ TEST(Template, StatisticsFromBattalionCounts) {
       {{0, 0, 0, 0}, stats(0, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, 0)},
       {{0, 0, 2, 1}, stats(2900, {220, 0, 80, 50}, 1600, 18, 14, 6, 333, 7, 4)},
   };
-  for (const Case& k : cases) {
-    const Template t = Template::create(c, "T", TemplateRole::custom, k.battalions);
-    EXPECT_EQ(t.stats, k.expected);
-    EXPECT_EQ(t.battalions, k.battalions);
+  for (const auto& content : {fixture::base_content(), fixture::base_like_content()}) {
+    for (const Case& k : cases) {
+      const Template t = Template::create(*content, "T", TemplateRole::custom, k.battalions);
+      EXPECT_EQ(t.stats, k.expected);
+      EXPECT_EQ(t.battalions, k.battalions);
+    }
   }
 }
 
@@ -49,7 +50,7 @@ TEST(Template, CountsBeyondTheBattalionTableAddNothing) {
 }
 
 TEST(Template, DefaultsFollowTheContentTable) {
-  const Content& c = *fixture::base_like_content();
+  const Content& c = *fixture::base_content();
   const std::vector<Template> defaults = Template::defaults(c);
   ASSERT_EQ(defaults.size(), 3u);
   EXPECT_EQ(defaults[0].name, "Infantry Division");

@@ -88,28 +88,33 @@ TEST(NameGen, PlaceNamesAreCapitalisedTwoOrThreeSyllableWordsAndNeverRepeat) {
 
 TEST(NameGen, FallsBackToNumberedNamesAfterSixtyFourTakenCandidates) {
   // Restarting from the same state replays the same candidates, so call n hands out the n-th
-  // one until all 64 tries are taken.
-  const Rng start(1936);
-  NameGen gen;
-  std::set<std::string> candidates;
-  for (int call = 0; call < 64; ++call) {
+  // one until all 64 tries are taken. Places and countries share the rule.
+  using Kind = std::string (NameGen::*)(Rng&);
+  for (Kind kind : {&NameGen::place, &NameGen::country}) {
+    const Rng start(1936);
+    NameGen gen;
+    std::set<std::string> candidates;
+    for (int call = 0; call < 64; ++call) {
+      Rng rng = start;
+      candidates.insert((gen.*kind)(rng));
+    }
+    ASSERT_EQ(candidates.size(), 64u);
     Rng rng = start;
-    candidates.insert(gen.place(rng));
-  }
-  ASSERT_EQ(candidates.size(), 64u);
-  Rng rng = start;
-  const std::string fallback = gen.place(rng);
-  EXPECT_EQ(fallback.substr(fallback.find(' ')), " 64");
-  EXPECT_EQ(candidates.count(fallback.substr(0, fallback.find(' '))), 0u);
-  Rng again = start;
-  const std::string next = gen.place(again);
-  EXPECT_EQ(next, fallback.substr(0, fallback.find(' ')) + " 65");
-  EXPECT_EQ(again.state, rng.state);
+    const std::string fallback = (gen.*kind)(rng);
+    const std::size_t blank = fallback.find(' ');
+    ASSERT_NE(blank, std::string::npos) << fallback;
+    EXPECT_EQ(fallback.substr(blank), " 64");
+    EXPECT_EQ(candidates.count(fallback.substr(0, blank)), 0u);
+    Rng again = start;
+    EXPECT_EQ((gen.*kind)(again), fallback.substr(0, blank) + " 65");
+    EXPECT_EQ(again.state, rng.state);
+    EXPECT_EQ(gen.used_count(), 66u);
 
-  // A second generator knows nothing of the first one's names.
-  NameGen other;
-  Rng fresh = start;
-  EXPECT_EQ(candidates.count(other.place(fresh)), 1u);
+    // A second generator knows nothing of the first one's names.
+    NameGen other;
+    Rng fresh = start;
+    EXPECT_EQ(candidates.count((other.*kind)(fresh)), 1u);
+  }
 }
 
 TEST(NameGen, CountryNamesAreAStemOfTwoOrMoreLettersAndASuffix) {

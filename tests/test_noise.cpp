@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "sim/noise.hpp"
 
@@ -59,6 +60,22 @@ TEST(Noise, SaturatingCastTruncatesAndClamps) {
   EXPECT_EQ(noise::saturating_cast<std::uint8_t>(300.0), 255u);
   EXPECT_EQ(noise::saturating_cast<std::uint64_t>(1e30), std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(noise::saturating_cast<std::uint32_t>(std::nan("")), 0u);
+}
+
+TEST(Noise, RowEvaluationMatchesPointEvaluationBitForBit) {
+  std::vector<float> xs;
+  for (int k = 0; k < 700; ++k) xs.push_back(static_cast<float>(k) * 0.0137f - 3.3f);
+  xs.push_back(1e30f);
+  xs.push_back(-0.0f);
+  std::vector<float> row(xs.size());
+  for (std::uint32_t octaves : {1u, 2u, 3u, 4u}) {
+    for (float y : {-7.25f, 0.0f, 0.4375f, 123.9f}) {
+      noise::fbm_row(1936u * octaves, octaves, xs.data(), xs.size(), y, row.data());
+      for (std::size_t k = 0; k < xs.size(); ++k) {
+        ASSERT_EQ(bits(row[k]), bits(noise::fbm(1936u * octaves, octaves, xs[k], y))) << xs[k] << " " << y;
+      }
+    }
+  }
 }
 
 }  // namespace

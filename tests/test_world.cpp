@@ -103,5 +103,27 @@ TEST(Commands, NamesIssuersAndEventKindsFollowTheVariantOrder) {
   EXPECT_EQ(std::variant_size_v<Event>, 8u);
 }
 
+// The fixture's hand-built content must stay the base pack, or rule tests written against it
+// would check other numbers than the game plays with.
+TEST(Fixture, BaseLikeContentMatchesTheLoadedBasePack) {
+  const Content& like = *fixture::base_like_content();
+  const Content& base = *fixture::base_content();
+  EXPECT_EQ(like.packs, base.packs);
+  EXPECT_EQ(like.scenario, base.scenario);
+  EXPECT_EQ(like.rules, base.rules);
+  EXPECT_EQ(like.resources, base.resources);
+  EXPECT_EQ(like.equipment, base.equipment);
+  EXPECT_EQ(like.battalions, base.battalions);
+  EXPECT_EQ(like.constructions, base.constructions);
+  EXPECT_EQ(like.templates, base.templates);
+  EXPECT_EQ(like.terrain, base.terrain);
+  EXPECT_EQ(like.deposits, base.deposits);
+  EXPECT_EQ(like.fuel, base.fuel);
+
+  const fixture::World loaded = fixture::World::small(fixture::base_content());
+  const fixture::World built = fixture::World::small();
+  EXPECT_EQ(loaded.world, built.world);
+}
+
 }  // namespace
 }  // namespace vardeck

@@ -133,19 +133,10 @@ void write_json(Writer& w, const Content& c) {
         .member("body_size", d.body_size);
     map_member(w, "colors", d.colors);
   });
-  if (c.fuel) {
-    w.member("fuel", *c.fuel);
-  } else {
-    w.key("fuel").null();
-  }
+  w.member("fuel", c.fuel);
   records_member(w, "news", c.news, [&](const NewsDef& d) {
     w.member("id", d.id).member("event", d.event).member("importance", d.importance);
-    if (d.importance_player) {
-      w.member("importance_player", *d.importance_player);
-    } else {
-      w.key("importance_player").null();
-    }
-    w.member("player_only", d.player_only);
+    w.member("importance_player", d.importance_player).member("player_only", d.player_only);
     map_member(w, "min", d.min);
     w.member("image", d.image).member("fallback", d.fallback);
     list_member(w, "headlines", d.headlines);

@@ -3,11 +3,18 @@
 #include <string>
 
 #include "sim/content/load.hpp"
+#include "sim/content/reader.hpp"
 #include "sim/content/resolve.hpp"
 
 namespace vardeck {
 
 namespace content {
+
+Result<PackInfo, std::string> read_manifest(const Table& top) {
+  auto info = read_pack_info(top);
+  if (!info.ok()) return err(info.error().message());
+  return std::move(info).value();
+}
 
 Result<std::vector<ManifestedPack>, ContentError> read_manifests(const std::vector<PackSource>& packs) {
   std::vector<ManifestedPack> read;

@@ -204,29 +204,29 @@ R value_initialized() {
   return R{};
 }
 
-const RecordSpec<RawEquipment> kEquipment{"RawEquipment", kEquipmentFields, value_initialized<RawEquipment>};
-const RecordSpec<RawBattalion> kBattalion{"RawBattalion", kBattalionFields, [] {
+constexpr RecordSpec<RawEquipment> kEquipment{"RawEquipment", kEquipmentFields, value_initialized<RawEquipment>};
+constexpr RecordSpec<RawBattalion> kBattalion{"RawBattalion", kBattalionFields, [] {
                                             RawBattalion b;
                                             b.symbol = default_symbol();
                                             return b;
                                           }};
-const RecordSpec<RawConstruction> kConstruction{"RawConstruction", kConstructionFields,
+constexpr RecordSpec<RawConstruction> kConstruction{"RawConstruction", kConstructionFields,
                                                 value_initialized<RawConstruction>};
-const RecordSpec<RawTemplate> kTemplate{"RawTemplate", kTemplateFields, value_initialized<RawTemplate>};
-const RecordSpec<TerrainDef> kTerrain{"TerrainDef", kTerrainFields, value_initialized<TerrainDef>};
-const RecordSpec<RawDeposit> kDeposit{"RawDeposit", kDepositFields, value_initialized<RawDeposit>};
-const RecordSpec<EraDef> kEra{"EraDef", kEraFields, value_initialized<EraDef>};
-const RecordSpec<NewsDef> kNews{"NewsDef", kNewsFields, [] {
+constexpr RecordSpec<RawTemplate> kTemplate{"RawTemplate", kTemplateFields, value_initialized<RawTemplate>};
+constexpr RecordSpec<TerrainDef> kTerrain{"TerrainDef", kTerrainFields, value_initialized<TerrainDef>};
+constexpr RecordSpec<RawDeposit> kDeposit{"RawDeposit", kDepositFields, value_initialized<RawDeposit>};
+constexpr RecordSpec<EraDef> kEra{"EraDef", kEraFields, value_initialized<EraDef>};
+constexpr RecordSpec<NewsDef> kNews{"NewsDef", kNewsFields, [] {
                                   NewsDef n;
                                   n.image = default_image();
                                   n.fallback = default_image();
                                   return n;
                                 }};
-const RecordSpec<Newspapers> kNewspapers{"Newspapers", kNewspaperFields, value_initialized<Newspapers>};
-const RecordSpec<IllustrationDef> kIllustration{"IllustrationDef", kIllustrationFields,
+constexpr RecordSpec<Newspapers> kNewspapers{"Newspapers", kNewspaperFields, value_initialized<Newspapers>};
+constexpr RecordSpec<IllustrationDef> kIllustration{"IllustrationDef", kIllustrationFields,
                                                 value_initialized<IllustrationDef>};
-const RecordSpec<Rules> kRules{"Rules", kRulesFields, value_initialized<Rules>};
-const RecordSpec<Scenario> kScenario{"Scenario", kScenarioFields, value_initialized<Scenario>};
+constexpr RecordSpec<Rules> kRules{"Rules", kRulesFields, value_initialized<Rules>};
+constexpr RecordSpec<Scenario> kScenario{"Scenario", kScenarioFields, value_initialized<Scenario>};
 
 // ---- The generic operations.
 

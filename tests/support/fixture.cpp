@@ -129,6 +129,8 @@ std::shared_ptr<const Content> base_like_content() {
   return content;
 }
 
+std::shared_ptr<const Content> base_content() { return Content::base(); }
+
 MapSpec small_map_spec() {
   MapSpec m;
   m.cell_size = 4;
@@ -322,8 +324,8 @@ World World::make(std::shared_ptr<const Content> content, const MapSpec& map,
   return w;
 }
 
-World World::small() {
-  return make(base_like_content(), small_map_spec(),
+World World::small(std::shared_ptr<const Content> content) {
+  return make(std::move(content), small_map_spec(),
               {CountrySpec{"ALD", "Aldoria", {200, 60, 60}, {0}, 0},
                CountrySpec{"BOR", "Borvia", {60, 60, 200}, {1}, 3},
                CountrySpec{"CEN", "Cendra", {60, 160, 60}, {2}, 9}});

@@ -51,8 +51,11 @@ constexpr ProvinceId prov(std::uint32_t i) { return ProvinceId(i); }
 constexpr StateId state(std::uint32_t i) { return StateId(i); }
 
 // The base pack's values (resources, equipment, battalions, constructions, templates,
-// terrain, deposits, rules, scenario) built in code; no eras, news or illustrations.
+// terrain, deposits, rules, scenario) built in code; no eras, news or illustrations and no
+// fingerprint. Independent of content loading, so a rule test does not break with it.
 std::shared_ptr<const Content> base_like_content();
+// The built-in base content as loaded from the embedded pack.
+std::shared_ptr<const Content> base_content();
 
 // A map described by a grid of cells, each cell_size x cell_size pixels.
 struct MapSpec {
@@ -91,7 +94,8 @@ struct World {
   // The small map with Aldoria, Borvia and Cendra, each owning and controlling its state.
   // Every land province has 500000 people; every country 100000 manpower, the content's
   // default templates and 1000 of every resource and 10000 of every equipment in store.
-  static World small();
+  // Any content with the base pack's tables fits (base_content() for the loaded one).
+  static World small(std::shared_ptr<const Content> content = base_like_content());
   // Any map and countries, same economy and military as small().
   static World make(std::shared_ptr<const Content> content, const MapSpec& map,
                     const std::vector<CountrySpec>& countries);
