@@ -389,6 +389,30 @@ TEST_F(HandMadeStart, WorldRecordAndDeterminism) {
   EXPECT_NE(scenario::initial_state(other, base()).rng, world.rng);
 }
 
+TEST(HandMadeMap, SevenDivisionsOverThreeSeats) {
+  // One country over three states of two plains provinces, about 37 million people: seven
+  // divisions over three seats give the capital three (places 0, 3, 6), the others two each.
+  std::vector<StateSpec> specs;
+  for (int i = 0; i < 3; ++i) specs.push_back(plains_state(0, 10.0f + 30.0f * i, 20.0f, 2, 1125));
+  const Geography g = make_map(specs, 1, 3);
+  const WorldState w = scenario::initial_state(g, base());
+  ASSERT_EQ(w.countries.size(), 1u);
+  ASSERT_EQ(w.divisions.size(), 7u);
+  const ProvinceId capital = w.countries[0].capital;
+  std::map<std::uint32_t, int> at;
+  for (const Division& d : w.divisions) ++at[d.location.value];
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_EQ(at[capital.value], 3);
+  for (const StateGeo& s : g.states) {
+    if (s.seat != capital) {
+      EXPECT_EQ(at[s.seat.value], 2) << "seat " << s.seat.value;
+    }
+  }
+  EXPECT_EQ(w.divisions[0].location, capital);
+  EXPECT_EQ(w.divisions[3].location, capital);
+  EXPECT_EQ(w.divisions[6].location, capital);
+}
+
 TEST(HandMadeMap, SouthernDepositsOnlyBelowTheSouthLine) {
   // Forest yields rubber only in the south, strictly below 0.6 of the map height.
   const auto rubber = [](float y) {
