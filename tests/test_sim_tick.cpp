@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,11 @@ TEST(Tick, CapitulationChangesBordersAndPrunesTheLosersArmies) {
   EXPECT_TRUE(report.borders_changed);
   ASSERT_GE(report.events.size(), 2u);
   // The queued command's event comes first, the capitulation after the day's rules.
-  EXPECT_EQ(report.events.front(), Event(WarDeclared{kBorvia, kAldoria}));
-  EXPECT_EQ(report.events.back(), Event(Capitulated{kCendra, kAldoria}));
+  const auto* declared = std::get_if<WarDeclared>(&report.events.front());
+  const auto* capitulated = std::get_if<Capitulated>(&report.events.back());
+  ASSERT_TRUE(declared && capitulated);
+  EXPECT_EQ(*declared, (WarDeclared{kBorvia, kAldoria}));
+  EXPECT_EQ(*capitulated, (Capitulated{kCendra, kAldoria}));
   EXPECT_FALSE(sim.world.country(kCendra).alive);
   EXPECT_EQ(sim.world.province(prov(9)).owner, kAldoria);
   ASSERT_EQ(sim.world.armies.size(), 1u);
