@@ -62,6 +62,20 @@ TEST(Tick, MidnightRunsTheDayAndOnTheFirstTheMonth) {
   }
 }
 
+TEST(Tick, QueuedCommandsActOnTheHourThatIsEnding) {
+  fixture::World w = fixture::World::small();
+  const DivisionId d = w.add_division(kAldoria, prov(0));
+  Simulation sim = w.simulation();
+  sim.submit(MoveDivision{kAldoria, d, prov(1)});
+  sim.submit(RecruitDivision{kAldoria, 0, prov(0)});
+  const TickReport report = sim.tick();
+  EXPECT_TRUE(report.rejected.empty());
+  EXPECT_TRUE(sim.pending.empty());
+  // Applied before the hour's movement and training: one hour marched, one trained.
+  EXPECT_EQ(sim.world.division(d)->movement->progress, 800u);
+  EXPECT_EQ(sim.world.divisions.back().training, 719u);
+}
+
 TEST(Tick, PopulationGrowsThreeInAHundredThousandRoundedDown) {
   fixture::World w = fixture::World::small();
   const std::vector<std::uint64_t> people = {33333, 33334, 100000, 0, 99999, 1000000000};
@@ -154,7 +168,7 @@ Simulation busy_game() {
   w.assign(defend, defenders);
   w.world.army_mut(defend)->order = Hold{{prov(2), prov(6), prov(3)}};
   w.world.date = at(1936, 1, 29, 20);
-  Simulation sim = w.simulation();
+  Simulation sim = Simulation::from_parts(w.geo, w.world, w.content);
   sim.submit(QueueConstruction{kAldoria, StateId(0), ConstructionId(1)});
   sim.submit(RecruitDivision{kBorvia, 0, prov(7)});
   sim.submit(SetProduction{kBorvia, EquipmentId(0), 2});
