@@ -223,5 +223,45 @@ TEST(SimulationCreate, SameParametersAndContentGiveTheSameGame) {
   EXPECT_FALSE(a.world.countries.empty());
 }
 
+// A generated game in which every country fights its neighbour in the list and every army
+// has an order, through the player's commands.
+Simulation generated_war() {
+  Simulation sim = Simulation::create(small_params());
+  const WorldState& w = sim.world;
+  for (std::size_t c = 0; c + 1 < w.countries.size(); c += 2) {
+    sim.submit(DeclareWar{w.countries[c].id, w.countries[c + 1].id});
+  }
+  sim.apply_pending();
+  std::uint32_t k = 0;
+  for (const Army& army : w.armies) {
+    const std::vector<CountryId> enemies = w.enemies_of(army.owner);
+    const ProvinceId home = w.country(army.owner).capital;
+    ArmyOrder order = Reserve{home};
+    if (!enemies.empty() && k % 3 == 0) order = Advance{w.country(enemies.front()).capital};
+    if (!enemies.empty() && k % 3 == 1) order = Hold{{home, w.country(enemies.front()).capital}};
+    sim.submit(SetArmyOrder{army.owner, army.id, order});
+    ++k;
+  }
+  return sim;
+}
+
+TEST(Tick, AGeneratedGameRunsTheSameWayTwice) {
+  Simulation a = generated_war();
+  Simulation b = generated_war();
+  ASSERT_FALSE(a.world.armies.empty());
+  std::vector<TickReport> reports_a;
+  std::vector<TickReport> reports_b;
+  std::size_t moves = 0;
+  for (int hour = 0; hour < 24 * 4; ++hour) {
+    reports_a.push_back(a.tick());
+    reports_b.push_back(b.tick());
+    for (const Division& d : a.world.divisions) moves += d.movement ? 1 : 0;
+  }
+  EXPECT_TRUE(reports_a.front().rejected.empty());  // every order was accepted
+  EXPECT_EQ(a.world, b.world);
+  EXPECT_EQ(reports_a, reports_b);
+  EXPECT_GT(moves, 0u);
+}
+
 }  // namespace
 }  // namespace vardeck
