@@ -54,7 +54,7 @@ void BM_MergeById(benchmark::State& state) {
     benchmark::DoNotOptimize(merged);
   }
 }
-BENCHMARK(BM_MergeById)->Arg(50)->Arg(500);
+BENCHMARK(BM_MergeById)->Arg(50)->Arg(500)->Arg(5000);
 
 void BM_ManifestsOrderAndMerge(benchmark::State& state) {
   std::vector<PackSource> packs;
