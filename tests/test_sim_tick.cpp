@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,20 @@ TEST(Tick, MidnightRunsTheDayAndOnTheFirstTheMonth) {
   }
 }
 
+TEST(Tick, QueuedCommandsActOnTheHourThatIsEnding) {
+  fixture::World w = fixture::World::small();
+  const DivisionId d = w.add_division(kAldoria, prov(0));
+  Simulation sim = w.simulation();
+  sim.submit(MoveDivision{kAldoria, d, prov(1)});
+  sim.submit(RecruitDivision{kAldoria, 0, prov(0)});
+  const TickReport report = sim.tick();
+  EXPECT_TRUE(report.rejected.empty());
+  EXPECT_TRUE(sim.pending.empty());
+  // Applied before the hour's movement and training: one hour marched, one trained.
+  EXPECT_EQ(sim.world.division(d)->movement->progress, 800u);
+  EXPECT_EQ(sim.world.divisions.back().training, 719u);
+}
+
 TEST(Tick, PopulationGrowsThreeInAHundredThousandRoundedDown) {
   fixture::World w = fixture::World::small();
   const std::vector<std::uint64_t> people = {33333, 33334, 100000, 0, 99999, 1000000000};
@@ -108,8 +123,11 @@ TEST(Tick, CapitulationChangesBordersAndPrunesTheLosersArmies) {
   EXPECT_TRUE(report.borders_changed);
   ASSERT_GE(report.events.size(), 2u);
   // The queued command's event comes first, the capitulation after the day's rules.
-  EXPECT_EQ(report.events.front(), Event(WarDeclared{kBorvia, kAldoria}));
-  EXPECT_EQ(report.events.back(), Event(Capitulated{kCendra, kAldoria}));
+  const auto* declared = std::get_if<WarDeclared>(&report.events.front());
+  const auto* capitulated = std::get_if<Capitulated>(&report.events.back());
+  ASSERT_TRUE(declared && capitulated);
+  EXPECT_EQ(*declared, (WarDeclared{kBorvia, kAldoria}));
+  EXPECT_EQ(*capitulated, (Capitulated{kCendra, kAldoria}));
   EXPECT_FALSE(sim.world.country(kCendra).alive);
   EXPECT_EQ(sim.world.province(prov(9)).owner, kAldoria);
   ASSERT_EQ(sim.world.armies.size(), 1u);
@@ -150,7 +168,7 @@ Simulation busy_game() {
   w.assign(defend, defenders);
   w.world.army_mut(defend)->order = Hold{{prov(2), prov(6), prov(3)}};
   w.world.date = at(1936, 1, 29, 20);
-  Simulation sim = w.simulation();
+  Simulation sim = Simulation::from_parts(w.geo, w.world, w.content);
   sim.submit(QueueConstruction{kAldoria, StateId(0), ConstructionId(1)});
   sim.submit(RecruitDivision{kBorvia, 0, prov(7)});
   sim.submit(SetProduction{kBorvia, EquipmentId(0), 2});
@@ -203,6 +221,46 @@ TEST(SimulationCreate, SameParametersAndContentGiveTheSameGame) {
   EXPECT_EQ(a.geo.params, small_params());
   EXPECT_EQ(a.world.provinces.size(), a.geo.provinces.size());
   EXPECT_FALSE(a.world.countries.empty());
+}
+
+// A generated game in which every country fights its neighbour in the list and every army
+// has an order, through the player's commands.
+Simulation generated_war() {
+  Simulation sim = Simulation::create(small_params());
+  const WorldState& w = sim.world;
+  for (std::size_t c = 0; c + 1 < w.countries.size(); c += 2) {
+    sim.submit(DeclareWar{w.countries[c].id, w.countries[c + 1].id});
+  }
+  sim.apply_pending();
+  std::uint32_t k = 0;
+  for (const Army& army : w.armies) {
+    const std::vector<CountryId> enemies = w.enemies_of(army.owner);
+    const ProvinceId home = w.country(army.owner).capital;
+    ArmyOrder order = Reserve{home};
+    if (!enemies.empty() && k % 3 == 0) order = Advance{w.country(enemies.front()).capital};
+    if (!enemies.empty() && k % 3 == 1) order = Hold{{home, w.country(enemies.front()).capital}};
+    sim.submit(SetArmyOrder{army.owner, army.id, order});
+    ++k;
+  }
+  return sim;
+}
+
+TEST(Tick, AGeneratedGameRunsTheSameWayTwice) {
+  Simulation a = generated_war();
+  Simulation b = generated_war();
+  ASSERT_FALSE(a.world.armies.empty());
+  std::vector<TickReport> reports_a;
+  std::vector<TickReport> reports_b;
+  std::size_t moves = 0;
+  for (int hour = 0; hour < 24 * 4; ++hour) {
+    reports_a.push_back(a.tick());
+    reports_b.push_back(b.tick());
+    for (const Division& d : a.world.divisions) moves += d.movement ? 1 : 0;
+  }
+  EXPECT_TRUE(reports_a.front().rejected.empty());  // every order was accepted
+  EXPECT_EQ(a.world, b.world);
+  EXPECT_EQ(reports_a, reports_b);
+  EXPECT_GT(moves, 0u);
 }
 
 }  // namespace
