@@ -54,7 +54,22 @@ void BM_MergeById(benchmark::State& state) {
     benchmark::DoNotOptimize(merged);
   }
 }
-BENCHMARK(BM_MergeById)->Arg(50)->Arg(500);
+BENCHMARK(BM_MergeById)->Arg(50)->Arg(500)->Arg(5000);
+
+// A patch that removes every other entry, the last first, and appends as many new ones.
+void BM_RemoveById(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Table base = parse("a", equipment_file(n, 0, "Old")).value();
+  std::string text;
+  for (int i = n - 1; i >= 0; i -= 2) text += "[[equipment]]\nid = 'eq" + std::to_string(i) + "'\nremove = true\n";
+  const Table patch = parse("b", text + equipment_file(n / 2, n, "New")).value();
+  for (auto _ : state) {
+    Table merged = base;
+    merge_table(merged, patch);
+    benchmark::DoNotOptimize(merged);
+  }
+}
+BENCHMARK(BM_RemoveById)->Arg(500)->Arg(5000);
 
 void BM_ManifestsOrderAndMerge(benchmark::State& state) {
   std::vector<PackSource> packs;

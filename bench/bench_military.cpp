@@ -19,14 +19,20 @@ namespace vardeck {
 namespace {
 
 constexpr std::uint16_t kCountries = 22;
-constexpr std::uint32_t kDivisionsPerCountry = 20;
+constexpr std::uint32_t kBorderProvincesPerCountry = 20;
+
+const Geography& bench_map() {
+  static const Geography geo = mapgen::generate(MapGenParams::defaults());
+  return geo;
+}
 
 struct BenchWorld {
   std::shared_ptr<const Content> content = Content::base();
-  Geography geo = mapgen::generate(MapGenParams::defaults());
+  const Geography& geo = bench_map();
   WorldState world;
 
-  BenchWorld() {
+  // `stack` divisions stand in each border province taken.
+  explicit BenchWorld(std::uint32_t stack) {
     world.provinces.resize(geo.provinces.size());
     world.states.resize(geo.states.size());
     world.supply.assign(geo.provinces.size(), 1000);
@@ -59,7 +65,7 @@ struct BenchWorld {
     std::vector<std::uint32_t> placed(kCountries, 0);
     for (const ProvinceGeo& p : geo.provinces) {
       const auto owner = world.provinces[p.id.index()].owner;
-      if (p.sea || !owner || placed[owner->index()] >= kDivisionsPerCountry) continue;
+      if (p.sea || !owner || placed[owner->index()] >= kBorderProvincesPerCountry) continue;
       std::optional<ProvinceId> foreign;
       for (ProvinceId n : p.neighbors) {
         const auto other = world.provinces[n.index()].owner;
@@ -67,23 +73,25 @@ struct BenchWorld {
       }
       if (!foreign) continue;
       ++placed[owner->index()];
-      const DivisionId id = world.spawn_division(*owner, placed[owner->index()] % 3, p.id, 0);
-      Division& d = world.divisions.back();
-      if (world.at_war(*owner, *world.provinces[foreign->index()].owner)) {
-        d.movement = Movement{{*foreign}, 0};
+      for (std::uint32_t k = 0; k < stack; ++k) {
+        world.spawn_division(*owner, (placed[owner->index()] + k) % 3, p.id, 0);
+        if (world.at_war(*owner, *world.provinces[foreign->index()].owner)) {
+          world.divisions.back().movement = Movement{{*foreign}, 0};
+        }
       }
-      (void)id;
     }
   }
 };
 
-const BenchWorld& bench_world() {
-  static const BenchWorld w;
-  return w;
+const BenchWorld& bench_world(std::uint32_t stack = 1) {
+  static const BenchWorld one(1);
+  static const BenchWorld two(2);
+  static const BenchWorld four(4);
+  return stack >= 4 ? four : stack == 2 ? two : one;
 }
 
 void BM_MilitaryHourly(benchmark::State& state) {
-  const BenchWorld& w = bench_world();
+  const BenchWorld& w = bench_world(static_cast<std::uint32_t>(state.range(0)));
   std::size_t battles = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -97,7 +105,9 @@ void BM_MilitaryHourly(benchmark::State& state) {
   state.counters["divisions"] = static_cast<double>(w.world.divisions.size());
   state.counters["battles"] = static_cast<double>(battles);
 }
-BENCHMARK(BM_MilitaryHourly)->Unit(benchmark::kMicrosecond);
+// Divisions stacked 1, 2 and 4 deep on the same borders: the time should grow with them
+// linearly.
+BENCHMARK(BM_MilitaryHourly)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // A day of hours on one world: battles wear on, attackers break off or break through.
 void BM_MilitaryDayOfHours(benchmark::State& state) {

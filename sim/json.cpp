@@ -35,7 +35,10 @@ void append_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-bool append_double(std::string& out, double value) {
+namespace {
+
+template <class F>
+bool append_floating(std::string& out, F value) {
   if (!std::isfinite(value)) return false;
   std::array<char, 32> buf{};
   const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
@@ -46,6 +49,11 @@ bool append_double(std::string& out, double value) {
   if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
   return true;
 }
+
+}  // namespace
+
+bool append_double(std::string& out, double value) { return append_floating(out, value); }
+bool append_float(std::string& out, float value) { return append_floating(out, value); }
 
 void Writer::before_value() {
   if (stack_.empty()) {
@@ -138,6 +146,15 @@ Writer& Writer::null() {
 Writer& Writer::number(double v) {
   before_value();
   if (!append_double(out_, v)) {
+    out_ += "null";
+    ok_ = false;
+  }
+  return *this;
+}
+
+Writer& Writer::number(float v) {
+  before_value();
+  if (!append_float(out_, v)) {
     out_ += "null";
     ok_ = false;
   }

@@ -26,6 +26,9 @@ void append_string(std::string& out, std::string_view text);
 // that would read back as an integer gets ".0". Returns false, appending nothing, for NaN and
 // infinities, which JSON cannot hold.
 bool append_double(std::string& out, double value);
+// The same for a 32-bit float: shortest among the texts that read back to the same 32-bit
+// value (0.42f is "0.42", not the digits of its 64-bit widening).
+bool append_float(std::string& out, float value);
 
 class Writer {
  public:
@@ -42,6 +45,7 @@ class Writer {
   Writer& null();
   // A non-finite value is written as null and marks the writer as failed.
   Writer& number(double v);
+  Writer& number(float v);
 
   template <std::integral T>
     requires(!std::same_as<T, bool>)
@@ -57,6 +61,7 @@ class Writer {
   Writer& value(const std::string& v) { return string(v); }
   Writer& value(const char* v) { return string(v); }
   Writer& value(double v) { return number(v); }
+  Writer& value(float v) { return number(v); }
   // A dense content id (ResourceId, EquipmentId, ConstructionId) as its plain position.
   template <class Tag>
   Writer& value(Id<Tag, std::uint16_t> id) {

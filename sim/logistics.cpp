@@ -27,14 +27,16 @@ class NetworkSearch {
         cost_(geo.provinces.size(), kUnreached) {}
 
   // Writes the supply values of the provinces the country's network reaches into `table`.
-  void supply_country(CountryId c, std::vector<std::uint16_t>& table) {
+  // `held` are the states whose seat the country owns and controls, in state order.
+  void supply_country(CountryId c, const std::vector<StateId>& held, std::vector<std::uint16_t>& table) {
     ++epoch_;
-    const std::optional<ProvinceId> origin = find_origin(c);
+    const std::optional<ProvinceId> origin = find_origin(c, held);
     if (!origin) return;
     mark_region(c, *origin);
 
     heap_.clear();
-    for (ProvinceId seat : seats_) {
+    for (StateId s : held) {
+      const ProvinceId seat = geo_.states[s.index()].seat;
       if (region_mark_[seat.index()] != epoch_) continue;  // cut off from the origin: no hub
       reach(seat, 0);
     }
@@ -59,18 +61,14 @@ class NetworkSearch {
            world_.provinces[p.index()].controller == c;
   }
 
-  // The seats of the states the country holds (in state order) become the candidate hubs;
-  // the origin is the capital while the country holds it, else the seat of the best
-  // developed held state.
-  std::optional<ProvinceId> find_origin(CountryId c) {
-    seats_.clear();
+  // The origin is the capital while the country controls it, else the held seat of the best
+  // developed state.
+  std::optional<ProvinceId> find_origin(CountryId c, const std::vector<StateId>& held) const {
     std::optional<ProvinceId> best;
     int best_level = -1;
-    for (std::size_t s = 0; s < geo_.states.size(); ++s) {
-      const ProvinceId seat = geo_.states[s].seat;
-      if (!open_to(c, seat) || world_.provinces[seat.index()].owner != c) continue;
-      seats_.push_back(seat);
-      const int level = s < world_.states.size() ? world_.states[s].infrastructure : 0;
+    for (StateId s : held) {
+      const ProvinceId seat = geo_.states[s.index()].seat;
+      const int level = s.index() < world_.states.size() ? world_.states[s.index()].infrastructure : 0;
       if (level > best_level || (level == best_level && seat < *best)) {
         best = seat;
         best_level = level;
@@ -116,7 +114,6 @@ class NetworkSearch {
   std::vector<std::uint64_t> cost_;
   // Ordered by (cost, province): equal costs settle the lower province first.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> heap_;
-  std::vector<ProvinceId> seats_;
   std::vector<ProvinceId> queue_;
 };
 
@@ -144,11 +141,21 @@ std::vector<std::uint16_t> province_supply(const Geography& geo, const Content& 
                                            const WorldState& world) {
   std::vector<std::uint16_t> table(geo.provinces.size(), 0);
   if (world.provinces.size() < geo.provinces.size()) return table;
+  // Every country's held states from one pass over the states, so the daily cost does not
+  // grow with countries times states.
+  std::vector<std::vector<StateId>> held(world.countries.size());
+  for (std::size_t s = 0; s < geo.states.size(); ++s) {
+    const ProvinceId seat = geo.states[s].seat;
+    if (seat.index() >= geo.provinces.size() || geo.provinces[seat.index()].sea) continue;
+    const ProvinceState& p = world.provinces[seat.index()];
+    if (!p.owner || p.owner != p.controller || !world.has_country(*p.owner)) continue;
+    held[p.owner->index()].push_back(StateId(static_cast<std::uint32_t>(s)));
+  }
   NetworkSearch search(geo, content, world);
   for (std::size_t c = 0; c < world.countries.size(); ++c) {
     const Country& country = world.countries[c];
     if (!country.alive) continue;
-    search.supply_country(CountryId(static_cast<std::uint16_t>(c)), table);
+    search.supply_country(CountryId(static_cast<std::uint16_t>(c)), held[c], table);
   }
   return table;
 }

@@ -293,41 +293,60 @@ namespace {
 
 // The growth state shared by both frontiers: claiming a pixel and relaxing its neighbours.
 struct Growth {
+  // A pixel's owner and best tentative distance side by side: growth reads both at once.
+  struct Cell {
+    std::uint32_t owner = kNone;
+    std::uint32_t dist = kNone;
+  };
+
   const std::vector<std::uint32_t>& costs;
   const std::vector<std::uint8_t>& land;
   std::uint32_t width;
   std::uint32_t height;
-  std::vector<std::uint32_t> owner;
-  std::vector<std::uint32_t> dist;
+  std::vector<Cell> cells;
+
+  static constexpr std::array<int, 8> kDx = {-1, 1, 0, 0, -1, 1, -1, 1};
+  static constexpr std::array<int, 8> kDy = {0, 0, -1, 1, -1, -1, 1, 1};
+  static constexpr std::array<std::uint32_t, 8> kWeight = {10, 10, 10, 10, 14, 14, 14, 14};
 
   // Claims pixel p for province k at distance d unless it is taken; calls push(nd, q, k) for
   // every neighbour whose tentative distance improves.
   template <class Push>
   void claim(std::uint64_t d, std::uint32_t p, std::uint32_t k, Push&& push) {
-    if (owner[p] != kNone) return;
-    owner[p] = k;
-    struct Step {
-      int dx, dy;
-      std::uint32_t weight;
-    };
-    static constexpr std::array<Step, 8> kSteps = {
-        {{-1, 0, 10}, {1, 0, 10}, {0, -1, 10}, {0, 1, 10}, {-1, -1, 14}, {1, -1, 14}, {-1, 1, 14}, {1, 1, 14}}};
+    if (cells[p].owner != kNone) return;
+    cells[p].owner = k;
     const std::uint8_t kind = land[p];
-    const std::int64_t x = p % width;
-    const std::int64_t y = p / width;
-    for (const Step& s : kSteps) {
-      const std::int64_t nx = x + s.dx;
-      const std::int64_t ny = y + s.dy;
-      if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-      const auto q = static_cast<std::uint32_t>(ny * width + nx);
-      if (owner[q] != kNone || land[q] != kind) continue;
+    const std::uint32_t x = p % width;
+    const std::uint32_t y = p / width;
+    const auto relax = [&](std::uint32_t q, std::uint32_t weight) {
+      Cell& c = cells[q];
+      if (c.owner != kNone || land[q] != kind) return;
       // In 64 bits so that a path too long for a 32-bit distance never wraps: it just never
       // wins, and the pixel is claimed later as a leftover.
-      const std::uint64_t nd = d + static_cast<std::uint64_t>(costs[q]) * s.weight;
-      if (nd < dist[q]) {
-        dist[q] = static_cast<std::uint32_t>(nd);
+      const std::uint64_t nd = d + static_cast<std::uint64_t>(costs[q]) * weight;
+      if (nd < c.dist) {
+        c.dist = static_cast<std::uint32_t>(nd);
         push(nd, q, k);
       }
+    };
+    if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
+      // Away from the border every neighbour exists: fixed index offsets, no range checks.
+      const std::uint32_t w = width;
+      relax(p - 1, 10);
+      relax(p + 1, 10);
+      relax(p - w, 10);
+      relax(p + w, 10);
+      relax(p - w - 1, 14);
+      relax(p - w + 1, 14);
+      relax(p + w - 1, 14);
+      relax(p + w + 1, 14);
+      return;
+    }
+    for (std::size_t s = 0; s < 8; ++s) {
+      const std::int64_t nx = static_cast<std::int64_t>(x) + kDx[s];
+      const std::int64_t ny = static_cast<std::int64_t>(y) + kDy[s];
+      if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+      relax(static_cast<std::uint32_t>(ny * width + nx), kWeight[s]);
     }
   }
 };
@@ -337,18 +356,18 @@ struct Growth {
 template <class Frontier>
 void grow_all(Growth& g, Frontier& frontier, std::vector<std::uint32_t>& seeds) {
   for (std::size_t k = 0; k < seeds.size(); ++k) {
-    g.dist[seeds[k]] = 0;
+    g.cells[seeds[k]].dist = 0;
     frontier.push(0, seeds[k], static_cast<std::uint32_t>(k));
   }
-  const std::size_t n = g.owner.size();
+  const std::size_t n = g.cells.size();
   std::size_t scan = 0;
   for (;;) {
     frontier.drain(g);
-    while (scan < n && g.owner[scan] != kNone) ++scan;
+    while (scan < n && g.cells[scan].owner != kNone) ++scan;
     if (scan == n) break;
     const auto id = static_cast<std::uint32_t>(seeds.size());
     seeds.push_back(static_cast<std::uint32_t>(scan));
-    g.dist[scan] = 0;
+    g.cells[scan].dist = 0;
     frontier.push(0, static_cast<std::uint32_t>(scan), id);
   }
 }
@@ -421,7 +440,7 @@ std::vector<std::uint32_t> grow_provinces(const std::vector<std::uint32_t>& cost
   for (std::uint32_t seed : seeds) {
     if (seed >= n) return {};
   }
-  Growth g{costs, land, width, height, std::vector<std::uint32_t>(n, kNone), std::vector<std::uint32_t>(n, kNone)};
+  Growth g{costs, land, width, height, std::vector<Growth::Cell>(n)};
   std::uint32_t low = kNone;
   std::uint32_t high = 0;
   for (std::uint32_t c : costs) {
@@ -436,7 +455,9 @@ std::vector<std::uint32_t> grow_provinces(const std::vector<std::uint32_t>& cost
     HeapFrontier frontier;
     grow_all(g, frontier, seeds);
   }
-  return std::move(g.owner);
+  std::vector<std::uint32_t> owner(n);
+  for (std::size_t p = 0; p < n; ++p) owner[p] = g.cells[p].owner;
+  return owner;
 }
 
 std::vector<ProvinceGeo> build_provinces(const Fields& fields, const std::vector<std::uint32_t>& owners,

@@ -98,6 +98,8 @@ std::optional<std::size_t> DivisionIndex::find(DivisionId id) const {
 
 std::uint64_t step_cost(const Geography& geo, const Content& content, const WorldState& world,
                         ProvinceId from, ProvinceId to) {
+  // A step that leaves the map cannot be taken at any price.
+  if (!geo.has_province(from) || !geo.has_province(to)) return std::numeric_limits<std::uint64_t>::max();
   const ProvinceGeo& dest = geo.province(to);
   const std::uint64_t movement = content.terrain_def(dest.terrain).movement;
   std::uint64_t factor = 12;

@@ -98,7 +98,8 @@ class DivisionIndex {
 
 // Route cost of one step from `from` into its neighbour `to`, in terrain- and
 // infrastructure-weighted milli-pixels. Only the destination's terrain and infrastructure
-// count. Also the cost of one step of a supply route.
+// count. Also the cost of one step of a supply route. A province outside the map makes the
+// step cost the largest value.
 std::uint64_t step_cost(const Geography& geo, const Content& content, const WorldState& world,
                         ProvinceId from, ProvinceId to);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -158,9 +159,11 @@ class Planner {
     const std::size_t n = std::min(geo_.provinces.size(), world_.provinces.size());
     std::vector<std::int32_t> label(n, -1);
     std::vector<std::uint32_t> open(n, 0);
+    // The path search's passability, with the wars looked up in the day's table.
     for (std::size_t p = 0; p < n; ++p) {
-      const ProvinceId id(static_cast<std::uint32_t>(p));
-      open[p] = military::passable(geo_, world_, country, id) ? 1 : 0;
+      const std::optional<CountryId> controller = world_.provinces[p].controller;
+      open[p] = !geo_.provinces[p].sea && controller &&
+                (*controller == country || wars_.at_war(*controller, country));
     }
     std::int32_t next = 0;
     std::vector<std::uint32_t> stack;
@@ -196,6 +199,16 @@ class Planner {
       if (q.index() < label.size() && label[q.index()] == body) return true;
     }
     return false;
+  }
+
+  // The path search's route, searched once per day for each start and goal of a country:
+  // divisions standing together, and armies advancing on the same objective, share it. The
+  // world does not change while the day's orders are planned, so neither does the route.
+  const std::optional<std::vector<ProvinceId>>& route(CountryId country, ProvinceId from,
+                                                      ProvinceId to) {
+    auto [it, fresh] = routes_.try_emplace(std::make_tuple(country.value, from.value, to.value));
+    if (fresh) it->second = military::find_path(geo_, content_, world_, country, from, to);
+    return it->second;
   }
 
   void hold(CountryId c, const Hold& order, const Band& band,
@@ -339,8 +352,6 @@ class Planner {
       return;
     }
 
-    // Divisions standing together take the same route; search it once per start.
-    std::map<std::uint32_t, std::optional<std::vector<ProvinceId>>> routes;
     struct Group {
       ProvinceId province;
       std::vector<const Division*> divisions;
@@ -349,10 +360,9 @@ class Planner {
     for (const Division* d : idle) {
       if (d->organization < band.min_organization || d->supply < band.min_supply) continue;
       if (!has_route(c, d->location, target)) continue;
-      auto [it, fresh] = routes.try_emplace(d->location.value);
-      if (fresh) it->second = military::find_path(geo_, content_, world_, c, d->location, target);
-      if (!it->second) continue;
-      const std::vector<ProvinceId>& route = *it->second;
+      const std::optional<std::vector<ProvinceId>>& found = route(c, d->location, target);
+      if (!found) continue;
+      const std::vector<ProvinceId>& route = *found;
       const auto front = std::find_if(route.begin(), route.end(), [&](ProvinceId p) {
         return controller_of(geo_, world_, p) != c;
       });
@@ -392,6 +402,9 @@ class Planner {
   std::vector<bool> fighting_;                                // per division position
   std::vector<std::pair<std::uint32_t, std::uint32_t>> by_army_;  // (army id, position), sorted
   std::vector<std::optional<std::vector<std::int32_t>>> regions_;  // per country, on demand
+  std::map<std::tuple<std::uint16_t, std::uint32_t, std::uint32_t>,
+           std::optional<std::vector<ProvinceId>>>
+      routes_;  // (country, from, to)
 };
 
 }  // namespace

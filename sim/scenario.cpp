@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <queue>
@@ -23,6 +24,7 @@ namespace vardeck::scenario {
 namespace {
 
 constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
+constexpr std::size_t kMaxCountries = std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1;
 
 // Products and sums of content numbers (densities, stock rates, stockpile days) saturate
 // instead of wrapping: an absurd pack then gives a huge value, never a small wrong one.
@@ -47,6 +49,14 @@ float squared_distance(PointF a, PointF b) {
   const float xx = dx * dx;
   const float yy = dy * dy;
   return xx + yy;
+}
+
+bool all_tags_taken(const std::set<std::string>& given, char first) {
+  const std::string lo{first, 'A', 'A'};
+  const std::string hi{first, 'Z', 'Z'};
+  const auto from = given.lower_bound(lo);
+  const auto to = given.upper_bound(hi);
+  return std::distance(from, to) >= 26 * 26;
 }
 
 // The political map drawn by the first steps: capitals, growth, owners.
@@ -88,6 +98,8 @@ std::vector<StateId> place_capitals(const Geography& geo, std::uint32_t countrie
         });
     capitals.insert(capitals.end(), picks.begin(), picks.end());
   }
+  // Country ids are 16-bit: a map asked for more countries than that keeps the first ones.
+  if (capitals.size() > kMaxCountries) capitals.resize(kMaxCountries);
   return capitals;
 }
 
@@ -309,12 +321,22 @@ std::string country_tag(std::string_view name, std::set<std::string>& given, Rng
     else if (ch >= 'A' && ch <= 'Z') letters.push_back(ch);
   }
   std::string tag = letters.substr(0, 3);
-  // Ends because a world has far fewer countries than the 676 tags of one first letter.
+  char first = letters.empty() ? 'X' : letters[0];
+  // A world has far fewer countries than the 676 tags of one first letter, so the retries end
+  // quickly. Only when every tag of the letter is taken does the search move on to the next
+  // letter instead of drawing forever; with all 17,576 tags taken the last draw is kept.
+  int letters_tried = 0;
   while (tag.size() < 3 || given.count(tag) != 0) {
+    const bool exhausted = all_tags_taken(given, first);
+    if (exhausted && ++letters_tried < 26) {
+      first = first == 'Z' ? 'A' : static_cast<char>(first + 1);
+      continue;
+    }
     tag.clear();
-    tag.push_back(letters.empty() ? 'X' : letters[0]);
+    tag.push_back(first);
     tag.push_back(static_cast<char>('A' + rng.below(26)));
     tag.push_back(static_cast<char>('A' + rng.below(26)));
+    if (exhausted) break;
   }
   given.insert(tag);
   return tag;

@@ -71,6 +71,9 @@ TEST(ContentError, DisplayAndDebugTexts) {
       {E::Invalid{"no resource defined"}, "invalid content: no resource defined",
        R"(Invalid("no resource defined"))"},
       {E::Invalid{"tab\there\\ \x01"}, "invalid content: tab\there\\ \x01", R"(Invalid("tab\there\\ \u{1}"))"},
+      // C1 controls (U+0085 here) are control characters as well; other UTF-8 text stays as it is.
+      {E::DuplicatePack{"a\xc2\x85" "b\xc2\xa0\x7f"}, "content pack 'a\xc2\x85" "b\xc2\xa0\x7f' is installed twice",
+       R"(DuplicatePack("a\u{85}b)" "\xc2\xa0" R"(\u{7f}"))"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.error.display(), c.display);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,14 @@ TEST(ContentMerge, Rules) {
        "e = [{id = 1979-05-27T07:32:00Z, v = 1}, {id = 1979-05-27, v = 2}]",
        {"e = [{id = 1979-05-27T07:32:00+00:00, v = 3}, {id = 1979-05-27T07:32:00, v = 4}, {id = 1979-05-27, v = 5}]"},
        "e = [{id = 1979-05-27T07:32:00Z, v = 3}, {id = 1979-05-27, v = 5}, {id = 1979-05-27T07:32:00, v = 4}]"},
+      {"0.0 and -0.0 are one id; the patch value replaces the id",
+       "e = [{id = 0.0, v = 1}]",
+       {"e = [{id = -0.0, w = 2}]"},
+       "e = [{id = -0.0, v = 1, w = 2}]"},
+      {"an id that is a list of entries can change in the merge; the entry is then found by its new id",
+       "e = [{id = [{id = 1, remove = true}], v = 1}, {id = [], v = 2}]",
+       {"e = [{id = [{id = 1, remove = true}], w = 1}, {id = [], x = 3}]"},
+       "e = [{id = [], v = 1, w = 1, x = 3}, {id = [], v = 2}]"},
       {"remove in the first provider deletes nothing",
        "",
        {"[[resource]]\nid = 'steel'\nremove = true\n"},
@@ -155,6 +166,88 @@ TEST(ContentMerge, Rules) {
     for (const char* patch : c.patches) merge_table(base, toml(patch));
     const Table expected = toml(c.expected);
     EXPECT_EQ(base, expected) << c.name << "\n got:      " << show(base) << "\n expected: " << show(expected);
+  }
+}
+
+namespace {
+
+// The merge as a plain scan of the base for every patch item: slow, but obviously the rule.
+void scan_merge_table(Table& base, Table patch);
+
+void scan_merge_value(Value& base, Value patch) {
+  Table* base_table = base.get_if<Table>();
+  Table* patch_table = patch.get_if<Table>();
+  if (base_table != nullptr && patch_table != nullptr) return scan_merge_table(*base_table, std::move(*patch_table));
+  Array* base_array = base.get_if<Array>();
+  Array* patch_array = patch.get_if<Array>();
+  const auto has_id = [](const Value& v) { return v.get_if<Table>() != nullptr && v.get_if<Table>()->count("id") > 0; };
+  if (base_array == nullptr || patch_array == nullptr || patch_array->empty() ||
+      !std::all_of(patch_array->begin(), patch_array->end(), has_id)) {
+    base = std::move(patch);
+    return;
+  }
+  for (Value& item_value : *patch_array) {
+    Table& item = *item_value.get_if<Table>();
+    auto match = std::find_if(base_array->begin(), base_array->end(),
+                              [&](const Value& entry) { return has_id(entry) && entry.get_if<Table>()->at("id") == item.at("id"); });
+    const Value remove = item.count("remove") ? item.at("remove") : Value(false);
+    item.erase("remove");
+    if (remove == Value(true)) {
+      if (match != base_array->end()) base_array->erase(match);
+    } else if (match != base_array->end()) {
+      scan_merge_table(*match->get_if<Table>(), std::move(item));
+    } else {
+      base_array->push_back(std::move(item_value));
+    }
+  }
+}
+
+void scan_merge_table(Table& base, Table patch) {
+  for (auto& [key, value] : patch) {
+    auto it = base.find(key);
+    if (it == base.end()) {
+      base.emplace(key, std::move(value));
+    } else {
+      scan_merge_value(it->second, std::move(value));
+    }
+  }
+}
+
+}  // namespace
+
+// Random lists over a small pool of ids (kinds that look alike, NaN, repeats, items without
+// id, removals of every kind, nested entry lists) merged in several rounds must come out
+// exactly as the plain scan makes them, order included.
+TEST(ContentMerge, IndexedMergeMatchesAPlainScan) {
+  const std::vector<Value> ids = {Value("a"), Value("b"), Value("A"), Value("1"), Value(1), Value(1.0),
+                                  Value(0.0), Value(-0.0), Value(std::nan("")), Value(true),
+                                  Value(Array{Value(1)}), Value(Table{{"k", Value(1)}})};
+  const std::vector<Value> removes = {Value(true), Value(false), Value("yes"), Value(1)};
+  std::mt19937 rng(7);
+  const auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  std::function<Table(int)> entry = [&](int depth) {
+    Table item{{"id", ids[pick(ids.size())]}, {"v", Value(static_cast<int>(pick(100)))}};
+    if (pick(3) == 0) item.emplace("remove", removes[pick(removes.size())]);
+    if (depth > 0 && pick(4) == 0) {
+      Array nested;
+      for (std::size_t i = pick(4) + 1; i > 0; --i) nested.emplace_back(entry(depth - 1));
+      item.emplace("nested", std::move(nested));
+    }
+    return item;
+  };
+  for (int round = 0; round < 300; ++round) {
+    Table indexed;
+    Table scanned;
+    for (int patch_no = 0; patch_no < 4; ++patch_no) {
+      Array items;
+      for (std::size_t i = pick(12); i > 0; --i) items.emplace_back(entry(2));
+      // Now and then an item that makes the patch a plain replacement.
+      if (pick(10) == 0) items.emplace_back(pick(2) ? Value(5) : Value(Table{{"name", Value("x")}}));
+      Table patch{{"e", Value(std::move(items))}};
+      merge_table(indexed, patch);
+      scan_merge_table(scanned, patch);
+      ASSERT_EQ(show(indexed), show(scanned)) << "round " << round << ", patch " << patch_no;
+    }
   }
 }
 

@@ -92,6 +92,26 @@ TEST(JsonWriter, FloatsAreShortestAndReadBackExactly) {
   EXPECT_EQ(w.str(), "[0.1,1.0,-0.0,1e+21]");
 }
 
+TEST(JsonWriter, SinglePrecisionFloatsAreShortestForTheirOwnWidth) {
+  struct Case {
+    float value;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {0.42f, "0.42"}, {1.0f, "1.0"}, {0.1f, "0.1"}, {-2.5f, "-2.5"}, {16777216.0f, "16777216.0"}, {1e-7f, "1e-07"},
+  };
+  for (const Case& c : cases) {
+    json::Writer w;
+    w.value(c.value);
+    EXPECT_EQ(w.str(), c.text);
+    EXPECT_EQ(static_cast<float>(nlohmann::json::parse(w.str()).get<double>()), c.value) << w.str();
+  }
+  json::Writer w;
+  w.begin_array().value(std::numeric_limits<float>::infinity()).end_array();
+  EXPECT_FALSE(w.ok());
+  EXPECT_EQ(w.str(), "[null]");
+}
+
 TEST(JsonWriter, NonFiniteNumbersFailTheWriter) {
   for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                          -std::numeric_limits<double>::infinity()}) {

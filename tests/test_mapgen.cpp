@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -288,6 +289,14 @@ TEST(MapgenSteps, InconsistentInputsGiveEmptyResultsNotOutOfRangeAccess) {
   std::vector<std::uint8_t> mask(5, 1);
   mapgen::remove_small_components(mask, 3, 2, true, 80);
   EXPECT_EQ(mask, std::vector<std::uint8_t>(5, 1));
+}
+
+TEST(SpreadPicks, TotalOrderKeyOrdersLikeTheIeeeTotalOrder) {
+  const std::vector<float> ascending = {-std::numeric_limits<float>::infinity(), -2.5f, -1.0f, -1e-30f, -0.0f,
+                                        0.0f, 1e-30f, 0.75f, 3.0f, std::numeric_limits<float>::infinity()};
+  for (std::size_t i = 1; i < ascending.size(); ++i) {
+    EXPECT_LT(mapgen::total_order_key(ascending[i - 1]), mapgen::total_order_key(ascending[i])) << i;
+  }
 }
 
 TEST(SpreadPicks, FirstPickIsRandomThenFarthestWithTiesToTheLowerPosition) {

@@ -72,6 +72,7 @@ TEST(StepCost, ProvinceWithoutStateUsesFactorTwelve) {
   // S10 is sea and belongs to no state; plains-like movement 10 of the ocean entry.
   const std::uint64_t d = w.geo.distance(prov(3), prov(10));
   EXPECT_EQ(military::step_cost(w.geo, *w.content, w.world, prov(3), prov(10)), d * 10 / 10 * 12 / 10);
+  EXPECT_EQ(military::step_cost(w.geo, *w.content, w.world, prov(3), ProvinceId(40)), UINT64_MAX);
 }
 
 TEST(FindPath, NoRouteCases) {

@@ -195,6 +195,24 @@ TEST(CountryTag, FirstLettersThenRandomRetries) {
   }
 }
 
+TEST(CountryTag, ExhaustedFirstLetterMovesOnInsteadOfDrawingForever) {
+  std::set<std::string> given;
+  for (char a = 'A'; a <= 'Z'; ++a) {
+    for (char b = 'A'; b <= 'Z'; ++b) given.insert(std::string{'B', a, b});
+  }
+  Rng rng(5);
+  const std::string tag = scenario::country_tag("Brovia", given, rng);
+  EXPECT_EQ(tag[0], 'C');
+  EXPECT_EQ(given.size(), 677u);
+
+  for (char f = 'A'; f <= 'Z'; ++f) {
+    for (char a = 'A'; a <= 'Z'; ++a) {
+      for (char b = 'A'; b <= 'Z'; ++b) given.insert(std::string{f, a, b});
+    }
+  }
+  EXPECT_EQ(scenario::country_tag("Kai", given, rng).size(), 3u);
+}
+
 TEST(CountryColor, HueStepsByGoldenRatio) {
   for (std::uint64_t seed : {1ULL, 2ULL, 1936ULL}) {
     Rng rng(seed);
@@ -369,6 +387,30 @@ TEST_F(HandMadeStart, WorldRecordAndDeterminism) {
   Geography other = geo;
   other.params.seed += 1;
   EXPECT_NE(scenario::initial_state(other, base()).rng, world.rng);
+}
+
+TEST(HandMadeMap, SevenDivisionsOverThreeSeats) {
+  // One country over three states of two plains provinces, about 37 million people: seven
+  // divisions over three seats give the capital three (places 0, 3, 6), the others two each.
+  std::vector<StateSpec> specs;
+  for (int i = 0; i < 3; ++i) specs.push_back(plains_state(0, 10.0f + 30.0f * i, 20.0f, 2, 1125));
+  const Geography g = make_map(specs, 1, 3);
+  const WorldState w = scenario::initial_state(g, base());
+  ASSERT_EQ(w.countries.size(), 1u);
+  ASSERT_EQ(w.divisions.size(), 7u);
+  const ProvinceId capital = w.countries[0].capital;
+  std::map<std::uint32_t, int> at;
+  for (const Division& d : w.divisions) ++at[d.location.value];
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_EQ(at[capital.value], 3);
+  for (const StateGeo& s : g.states) {
+    if (s.seat != capital) {
+      EXPECT_EQ(at[s.seat.value], 2) << "seat " << s.seat.value;
+    }
+  }
+  EXPECT_EQ(w.divisions[0].location, capital);
+  EXPECT_EQ(w.divisions[3].location, capital);
+  EXPECT_EQ(w.divisions[6].location, capital);
 }
 
 TEST(HandMadeMap, SouthernDepositsOnlyBelowTheSouthLine) {

@@ -442,6 +442,18 @@ TEST_F(Capitulation, LaterCountriesSeeEarlierCapitulations) {
   EXPECT_EQ(w.world.province(prov(9)).controller, kCendra);
 }
 
+TEST_F(Capitulation, ATakerWithoutLandOwnsLandAgain) {
+  // Cendra lost all its own land by annexation but its army holds Aldoria; taking Aldoria's
+  // land makes it a living country again, as receiving a province does anywhere else.
+  w.declare_war(kCendra, kAldoria);
+  for (const std::uint32_t p : {8, 9}) w.set_owner(prov(p), kBorvia);
+  w.world.country(kCendra).alive = false;
+  for (const std::uint32_t p : {0, 1, 4, 5}) w.set_controller(prov(p), kCendra);
+  EXPECT_EQ(check(), (std::vector<Event>{Capitulated{kAldoria, kCendra}}));
+  EXPECT_EQ(w.world.province(prov(0)).owner, kCendra);
+  EXPECT_TRUE(w.world.country(kCendra).alive);
+}
+
 TEST(DivisionsInBattle, AttackersThenDefendersPerBattle) {
   const std::vector<Battle> battles = {{prov(1), {DivisionId(4), DivisionId(2)}, {DivisionId(7)}},
                                        {prov(2), {DivisionId(1)}, {DivisionId(3), DivisionId(9)}}};
