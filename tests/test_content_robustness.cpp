@@ -20,6 +20,7 @@
 #include "sim/mapgen.hpp"
 #include "sim/sim.hpp"
 #include "support/fixture.hpp"
+#include "support/packs.hpp"
 
 namespace vardeck {
 namespace {
@@ -402,6 +403,19 @@ void run_generated(const std::shared_ptr<const Content>& content, int days) {
     (void)sim.apply(DeclareWar{CountryId(static_cast<std::uint16_t>(c)), CountryId(static_cast<std::uint16_t>(c + 1))}, report);
   }
   for (int h = 0; h < days * 24; ++h) sim.tick();
+}
+
+std::shared_ptr<const Content> minimal_content() {
+  Result<Content, ContentError> loaded = Content::load({testing_packs::minimal_pack()});
+  EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().debug());
+  if (!loaded.ok()) return nullptr;
+  return std::make_shared<const Content>(std::move(loaded).value());
+}
+
+TEST(ContentRobustness, GamesOnMinimalContent) {
+  const std::shared_ptr<const Content> content = minimal_content();
+  ASSERT_NE(content, nullptr);
+  run_generated(content, 10);
 }
 
 TEST(ContentRobustness, GamesOnExtremeContent) {

@@ -11,12 +11,14 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "sim/mapgen.hpp"
 #include "sim/sim.hpp"
 #include "support/fixture.hpp"
+#include "support/packs.hpp"
 
 namespace vardeck {
 namespace {
@@ -280,11 +282,18 @@ void batch(Simulation& sim, Hostile& h, std::size_t commands, std::uint64_t hour
     } else {
       ++totals.refused;
       EXPECT_FALSE(result.error().empty());
-      if (!std::holds_alternative<AssignToArmy>(command)) {
-        ASSERT_TRUE(sim.world == before)
-            << command_name(command) << " refused (" << result.error() << ") but changed the world";
-        ASSERT_EQ(report, TickReport{});
+      // A refused assignment keeps the divisions handled before the failing id, and only
+      // their army changes.
+      WorldState expected = before;
+      if (std::holds_alternative<AssignToArmy>(command) &&
+          expected.divisions.size() == sim.world.divisions.size()) {
+        for (std::size_t d = 0; d < expected.divisions.size(); ++d) {
+          expected.divisions[d].army = sim.world.divisions[d].army;
+        }
       }
+      ASSERT_TRUE(sim.world == expected)
+          << command_name(command) << " refused (" << result.error() << ") but changed the world";
+      ASSERT_EQ(report, TickReport{});
     }
     ASSERT_NO_FATAL_FAILURE(expect_consistent(sim, provinces, states, countries));
   }
@@ -314,46 +323,80 @@ void attack(Simulation& sim, CountryId from, CountryId to) {
   }
 }
 
-TEST(SimRobustness, HostileCommandsOnTheSmallWorld) {
-  fixture::World w = fixture::World::small();
-  for (int i = 0; i < 3; ++i) {
-    w.add_division(kAldoria, prov(1));
-    w.add_division(kAldoria, prov(5), 1);
-    w.add_division(kBorvia, prov(2));
-    w.add_division(kCendra, prov(9));
-  }
-  const ArmyId army = w.add_army(kAldoria);
-  w.add_commander(kAldoria, army);
-  w.add_commander(kBorvia);
-  Simulation sim = w.simulation();
+// Rounds of hostile batches; before each, the attackers send their idle divisions at the
+// enemy, and every tenth round the wars are declared again in case a capitulation ended them.
+Totals run_hostile(Simulation& sim, std::uint64_t seed, int rounds, std::size_t commands,
+                   std::uint64_t max_hours, const std::vector<std::pair<CountryId, CountryId>>& wars) {
   const std::size_t provinces = sim.world.provinces.size();
   const std::size_t states = sim.world.states.size();
   const std::size_t countries = sim.world.countries.size();
-
-  Hostile h(20240611);
+  Hostile h(seed);
   Totals totals;
-  const GameDate start = sim.world.date;
-  for (int round = 0; round < 40 && !testing::Test::HasFatalFailure(); ++round) {
-    if (round % 10 == 2) {
-      TickReport report;
-      (void)sim.apply(DeclareWar{kAldoria, kBorvia}, report);
-      (void)sim.apply(DeclareWar{kCendra, kBorvia}, report);
+  for (int round = 0; round < rounds && !testing::Test::HasFatalFailure(); ++round) {
+    for (const auto& [attacker, defender] : wars) {
+      if (round % 10 == 0) {
+        TickReport report;
+        if (sim.apply(DeclareWar{attacker, defender}, report)) ++totals.events_by_kind[0];
+      }
+      attack(sim, attacker, defender);
     }
-    attack(sim, kAldoria, kBorvia);
-    attack(sim, kCendra, kBorvia);
-    batch(sim, h, 40, 1 + h.below(40), totals, provinces, states, countries);
+    batch(sim, h, commands, 1 + h.below(max_hours), totals, provinces, states, countries);
   }
-  // The stream must reach past the checks, and the game past day and month boundaries with
-  // battles and capitulations on the way.
-  EXPECT_GT(totals.events_by_kind[0], 0u);  // war declared
-  EXPECT_GT(totals.events_by_kind[1], 0u);  // capitulated
+  return totals;
+}
+
+TEST(SimRobustness, HostileCommandsOnTheSmallWorld) {
+  for (const std::uint64_t seed : {20240611u, 5u, 31337u}) {
+    SCOPED_TRACE(seed);
+    fixture::World w = fixture::World::small();
+    for (int i = 0; i < 3; ++i) {
+      w.add_division(kAldoria, prov(1));
+      w.add_division(kAldoria, prov(5), 1);
+      w.add_division(kBorvia, prov(2));
+      w.add_division(kCendra, prov(9));
+    }
+    const ArmyId army = w.add_army(kAldoria);
+    w.add_commander(kAldoria, army);
+    w.add_commander(kBorvia);
+    Simulation sim = w.simulation();
+    const GameDate start = sim.world.date;
+    const Totals totals =
+        run_hostile(sim, seed, 40, 40, 40, {{kAldoria, kBorvia}, {kCendra, kBorvia}});
+    ASSERT_FALSE(HasFatalFailure());
+    // The stream must reach past the checks, and the game past day and month boundaries with
+    // battles and capitulations on the way.
+    EXPECT_GT(totals.events_by_kind[0], 0u);  // war declared
+    EXPECT_GT(totals.events_by_kind[1], 0u);  // capitulated
+    EXPECT_GT(totals.battle_hours, 0u);
+    EXPECT_GT(totals.applied, 100u);
+    EXPECT_GT(totals.refused, 100u);
+    for (std::size_t k = 0; k < totals.applied_by_kind.size(); ++k) {
+      EXPECT_GT(totals.applied_by_kind[k], 0u) << "no command of kind " << k << " was applied";
+    }
+    EXPECT_GT(sim.world.date.hours - start.hours, 31 * 24);
+  }
+}
+
+// Content of another shape than the base pack's: one entry per table, no fuel.
+TEST(SimRobustness, HostileCommandsOnMinimalContent) {
+  Result<Content, ContentError> loaded = Content::load({testing_packs::minimal_pack()});
+  ASSERT_TRUE(loaded.ok()) << loaded.error().debug();
+  const auto content = std::make_shared<const Content>(std::move(loaded).value());
+  fixture::MapSpec spec = fixture::small_map_spec();
+  fixture::World w = fixture::World::make(
+      content, spec,
+      {{"ALD", "Aldoria", {200, 0, 0}, {0}, 0}, {"BOR", "Borvia", {0, 200, 0}, {1}, 3},
+       {"CEN", "Cendra", {0, 0, 200}, {2}, 9}});
+  for (int i = 0; i < 3; ++i) {
+    w.add_division(kAldoria, prov(1));
+    w.add_division(kBorvia, prov(2));
+    w.add_division(kCendra, prov(9));
+  }
+  Simulation sim = w.simulation();
+  const Totals totals = run_hostile(sim, 8, 30, 40, 40, {{kAldoria, kBorvia}, {kCendra, kBorvia}});
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_GT(totals.battle_hours, 0u);
   EXPECT_GT(totals.applied, 100u);
-  EXPECT_GT(totals.refused, 100u);
-  for (std::size_t k = 0; k < totals.applied_by_kind.size(); ++k) {
-    EXPECT_GT(totals.applied_by_kind[k], 0u) << "no command of kind " << k << " was applied";
-  }
-  EXPECT_GT(sim.world.date.hours - start.hours, 31 * 24);
 }
 
 // A default game, generated once for the suite.
@@ -370,10 +413,7 @@ Simulation* GeneratedGame::game_ = nullptr;
 
 TEST_F(GeneratedGame, HostileCommandsAcrossAMonthOfWar) {
   Simulation sim = *game_;
-  const std::size_t provinces = sim.world.provinces.size();
-  const std::size_t states = sim.world.states.size();
-  const std::size_t countries = sim.world.countries.size();
-  ASSERT_GE(countries, 4u);
+  ASSERT_GE(sim.world.countries.size(), 8u);
 
   // Start late on the last day of a month so that a few days of ticks cross both boundaries.
   const CivilDate today = sim.world.date.ymd();
@@ -381,16 +421,10 @@ TEST_F(GeneratedGame, HostileCommandsAcrossAMonthOfWar) {
   const std::int32_t year = today.month == 12 ? today.year + 1 : today.year;
   sim.world.date.hours = GameDate::from_ymd(year, next_month, 1).hours - 30;
 
-  // Wars among neighbours of the first countries; the AI fights them.
-  for (std::size_t c = 0; c + 1 < countries && c < 8; c += 2) {
-    TickReport report;
-    (void)sim.apply(DeclareWar{CountryId(static_cast<std::uint16_t>(c)), CountryId(static_cast<std::uint16_t>(c + 1))}, report);
-  }
-  Hostile h(77);
-  Totals totals;
-  for (int round = 0; round < 6 && !testing::Test::HasFatalFailure(); ++round) {
-    batch(sim, h, 40, 12, totals, provinces, states, countries);
-  }
+  std::vector<std::pair<CountryId, CountryId>> wars;
+  for (std::uint16_t c = 0; c < 8; c += 2) wars.emplace_back(CountryId(c), CountryId(static_cast<std::uint16_t>(c + 1)));
+  const Totals totals = run_hostile(sim, 77, 6, 40, 24, wars);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_GT(totals.applied, 20u);
   EXPECT_GT(totals.refused, 20u);
   EXPECT_NE(sim.world.date.ymd().month, today.month);
