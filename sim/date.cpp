@@ -47,7 +47,11 @@ CivilDate GameDate::ymd() const {
 }
 
 std::uint32_t GameDate::hour() const {
-  return static_cast<std::uint32_t>(hours - kHoursPerDay * floor_div(hours, kHoursPerDay));
+  // The floored remainder, taken directly: hours - 24 * floor(hours / 24) would overflow for
+  // the lowest hour counts a save file can hold.
+  std::int64_t r = hours % kHoursPerDay;
+  if (r < 0) r += kHoursPerDay;
+  return static_cast<std::uint32_t>(r);
 }
 
 }  // namespace vardeck

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -259,6 +260,36 @@ TEST(Organize, MoreDivisionsThanTheArmiesCanHold) {
   EXPECT_EQ(std::count_if(w.world.commanders.begin(), w.world.commanders.end(),
                           [](const Commander& c) { return !c.army; }),
             3);
+}
+
+TEST(ZeroSizedRules, CountAsOne) {
+  // A pack may set the army size or the experience per level to 0; both then act as 1.
+  auto content = std::make_shared<Content>(*fixture::base_like_content());
+  content->rules.divisions_per_army = 0;
+  content->rules.commander_experience_per_level = 0;
+  fixture::World w = fixture::World::small(content);
+  for (const std::uint32_t p : {0, 0, 0, 1}) w.add_division(kAldoria, prov(p));
+
+  // Four armies wanted, five commanders, but only two places to seat armies; each holds at
+  // most two divisions, so the third division at P0 goes to the army at P1.
+  command::organize(w.geo, *w.content, w.world, kAldoria);
+  ASSERT_EQ(w.world.armies.size(), 2u);
+  EXPECT_EQ(w.world.commanders.size(), 5u);
+  const ArmyId first = w.world.armies[0].id;
+  const ArmyId second = w.world.armies[1].id;
+  EXPECT_EQ(armies_of(w.world), (std::vector<std::optional<ArmyId>>{first, first, second, second}));
+
+  // Every battle hour raises a skill.
+  TickReport report;
+  command::gain_experience(*w.content, w.world, {w.world.divisions[0].id}, report);
+  EXPECT_EQ(report.events.size(), 1u);
+
+  // Four divisions want 4 + 1 commanders: Aldoria has them; Borvia and Cendra, with neither
+  // divisions nor commanders, get one each.
+  command::monthly(*w.content, w.world);
+  ASSERT_EQ(w.world.commanders.size(), 7u);
+  EXPECT_EQ(w.world.commanders[5].owner, kBorvia);
+  EXPECT_EQ(w.world.commanders[6].owner, kCendra);
 }
 
 TEST(Organize, NothingForACountryWithoutDivisions) {

@@ -71,10 +71,12 @@ TEST(GameDate, OutOfRangeInputsStayDefined) {
                                            std::numeric_limits<std::uint32_t>::max(),
                                            std::numeric_limits<std::uint32_t>::max());
   EXPECT_GT(huge.hours, 0);
+  // -2^63 = 24 * -384307168202282326 + 16 and 2^63 - 1 = 24 * 384307168202282325 + 7.
+  EXPECT_EQ(GameDate{std::numeric_limits<std::int64_t>::min()}.hour(), 16u);
+  EXPECT_EQ(GameDate{std::numeric_limits<std::int64_t>::max()}.hour(), 7u);
   for (std::int64_t h : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
     const GameDate d{h};
     const CivilDate c = d.ymd();
-    EXPECT_LT(d.hour(), 24u);
     EXPECT_GE(c.month, 1u);
     EXPECT_LE(c.month, 12u);
     EXPECT_GE(c.day, 1u);

@@ -121,6 +121,27 @@ TEST(FindPath, EqualRoutesGoThroughTheLowerProvince) {
             (std::vector<ProvinceId>{prov(1), prov(0)}));
 }
 
+TEST(FindPath, ProvincesReachedMoreCheaplyAfterTheirExpansionAreExpandedAgain) {
+  // P0 P1 P2 P3 / P4 P5 P6 P7, cells 10 pixels wide, one state each. Roads of level 12 make
+  // some steps far cheaper than the estimate of 0.8 per milli-pixel. The search reaches P6 and
+  // P7 first from the north through P2 and expands them; only later does the southern road
+  // through P5 reach them for less. Expanding them again carries the saving on to P3: the
+  // route 4 5 6 7 3 costs 46100, the northern 1 2 3 47600.
+  fixture::MapSpec spec;
+  spec.cell_size = 10;
+  spec.cells = {{0, 1, 2, 3}, {4, 5, 6, 7}};
+  spec.terrain = {Terrain::Mountains, Terrain::Plains, Terrain::Hills, Terrain::Marsh,
+                  Terrain::Tundra,    Terrain::Hills,  Terrain::Hills, Terrain::Desert};
+  const char* const names[] = {"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7"};
+  for (std::uint32_t i = 0; i < 8; ++i) spec.states.push_back({names[i], {i}, i});
+  fixture::World w = fixture::World::make(fixture::base_like_content(), spec,
+                                          {fixture::CountrySpec{"RD", "Roadland", {}, {0, 1, 2, 3, 4, 5, 6, 7}, 0}});
+  const std::uint8_t infrastructure[] = {12, 5, 2, 4, 12, 1, 12, 12};
+  for (std::uint32_t i = 0; i < 8; ++i) w.world.states[i].infrastructure = infrastructure[i];
+  EXPECT_EQ(military::find_path(w.geo, *w.content, w.world, CountryId(0), prov(0), prov(3)),
+            (std::vector<ProvinceId>{prov(4), prov(5), prov(6), prov(7), prov(3)}));
+}
+
 TEST(EffectiveSpeed, FuelUsersAreSlowedByLowSupply) {
   fixture::World w = fixture::World::small();
   struct Case {
