@@ -399,6 +399,45 @@ TEST(SimRobustness, HostileCommandsOnMinimalContent) {
   EXPECT_GT(totals.applied, 100u);
 }
 
+// Map parameters come from scripts too: degenerate ones give a small or empty game that must
+// still take commands and run.
+TEST(SimRobustness, GamesOnDegenerateMapParameters) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::uint32_t width, height;
+    float land_ratio;
+    std::uint32_t land, sea, countries;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0.4f, 10, 2, 2},      {1, 1, 0.4f, 10, 2, 2},     {2, 1, 0.4f, 1, 1, 1},
+      {64, 32, 0.4f, 0, 0, 0},     {64, 32, 0.4f, 1, 0, 5},    {64, 32, 0.4f, 5000, 5000, 3},
+      {64, 32, 0.4f, 20, 4, 60},   {64, 32, 0.4f, 20, 4, 0xffffffffu},
+      {64, 32, nan, 20, 4, 3},     {64, 32, inf, 20, 4, 3},    {64, 32, -inf, 20, 4, 3},
+      {64, 32, -1.0f, 20, 4, 3},   {64, 32, 2.0f, 20, 4, 3},   {4096, 1, 0.4f, 20, 4, 3},
+      {1, 4096, 0.4f, 20, 4, 3},   {0xffffffffu, 0xffffffffu, 0.4f, 20, 4, 3},
+      {0x10000u, 0x10000u, 0.4f, 20, 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " land " << c.land_ratio << " "
+                                    << c.land << "/" << c.sea << " countries " << c.countries);
+    MapGenParams params = MapGenParams::defaults();
+    params.width = c.width;
+    params.height = c.height;
+    params.land_ratio = c.land_ratio;
+    params.land_provinces = c.land;
+    params.sea_provinces = c.sea;
+    params.countries = c.countries;
+    Simulation sim = Simulation::create(params);
+    ASSERT_EQ(sim.world.provinces.size(), sim.geo.provinces.size());
+    ASSERT_EQ(sim.world.states.size(), sim.geo.states.size());
+    std::vector<std::pair<CountryId, CountryId>> wars;
+    if (sim.world.countries.size() >= 2) wars.emplace_back(CountryId(0), CountryId(1));
+    run_hostile(sim, c.width ^ c.countries, 3, 30, 30, wars);
+    ASSERT_FALSE(HasFatalFailure());
+  }
+}
+
 // A default game, generated once for the suite.
 class GeneratedGame : public testing::Test {
  protected:
