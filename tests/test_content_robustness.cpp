@@ -20,6 +20,7 @@
 #include "sim/mapgen.hpp"
 #include "sim/sim.hpp"
 #include "support/fixture.hpp"
+#include "support/hostile.hpp"
 #include "support/packs.hpp"
 
 namespace vardeck {
@@ -380,7 +381,9 @@ void run_small_world(const std::shared_ptr<const Content>& content, int days) {
     (void)sim.apply(MoveDivision{d.owner, d.id, target}, report);
   }
   for (int h = 0; h < days * 24; ++h) sim.tick();
-  for (const Division& d : sim.world.divisions) EXPECT_TRUE(sim.world.has_province(d.location));
+  hostile::expect_consistent(sim, 12, 3, 3);
+  // Then scripts' commands of every kind, valid or not, on the same content.
+  hostile::run_hostile(sim, 4242, 10, 30, 30, {{kAldoria, kBorvia}, {kCendra, kBorvia}});
 }
 
 MapGenParams tiny_map() {
@@ -403,6 +406,9 @@ void run_generated(const std::shared_ptr<const Content>& content, int days) {
     (void)sim.apply(DeclareWar{CountryId(static_cast<std::uint16_t>(c)), CountryId(static_cast<std::uint16_t>(c + 1))}, report);
   }
   for (int h = 0; h < days * 24; ++h) sim.tick();
+  hostile::expect_consistent(sim, sim.geo.provinces.size(), sim.geo.states.size(),
+                             sim.world.countries.size());
+  hostile::run_hostile(sim, 2424, 4, 30, 24, {{CountryId(0), CountryId(1)}});
 }
 
 std::shared_ptr<const Content> minimal_content() {
@@ -495,6 +501,9 @@ TEST(ContentRobustness, GamesOnExtremeContent) {
       {"the far future",
        extreme_content({{"start_year", "2147483647"}, {"start_month", "12"}, {"start_day", "31"}})},
       {"the far past", extreme_content({{"start_year", "-2147483648"}})},
+      {"a calendar out of range",
+       extreme_content({{"start_year", "-2147483648"}, {"start_month", huge32}, {"start_day", huge32}})},
+      {"month and day 0", extreme_content({{"start_month", "0"}, {"start_day", "0"}})},
   };
   for (const auto& [what, content] : contents) {
     SCOPED_TRACE(what);
