@@ -295,6 +295,13 @@ void expect_consistent(const Simulation& sim, std::size_t provinces, std::size_t
       ASSERT_EQ(led->commander, c.id);
     }
   }
+  for (const Division& d : w.divisions) {
+    // A division may name an army pruned with its dead country, but never another's army.
+    const Army* in = d.army ? w.army(*d.army) : nullptr;
+    if (in) {
+      ASSERT_EQ(in->owner, d.owner);
+    }
+  }
   for (const Army& a : w.armies) {
     if (!a.commander) continue;
     const Commander* leader = w.commander(*a.commander);
