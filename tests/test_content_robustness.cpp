@@ -278,6 +278,41 @@ TEST(ContentRobustness, DeepNesting) {
   EXPECT_GT(outcome.refused, 0u);
 }
 
+TEST(ContentRobustness, OddDocuments) {
+  const std::vector<std::string> docs = {
+      "a = \"\\uD800\"", "a = \"\\uDFFF\"", "a = \"\\U00110000\"", "a = \"\\U0010FFFF\"",
+      "a = \"\\x41\"", "a = \"\\u00\"", "a = \"\\", "a = \"\xc0\xaf\"", "a = '\xed\xa0\x80'",
+      "a = 1__0", "a = 01", "a = +inf", "a = -nan", "a = 0b102", "a = 0o8", "a = 0x", "a = 1e",
+      "a = 1.e5", "a = .5", "a = 0x8000000000000000", "a = -0x1", "a = 1e-400",
+      "a = 1979-13-45T25:61:61Z", "a = 1979-05-27T07:32:00.9999999999999999999+25:00",
+      "a = 00:00:60", "a = 9999-12-31", "a = 0000-00-00",
+      "[a]\n[a]", "a = 1\n[a]", "[[a]]\n[a]", "a.b = 1\na = 2", "a = {b = 1}\n[a.c]",
+      "[a]\nb = 1\n[a.b]", "a = []\n[[a]]", "[[a]]\n[[a.b]]\n[a.b.c]\n[[a]]",
+      "a = '''x'''''", "a = \"\"\"\\\n\"\"\"", "a = \"\"\"\"\"\"\"\"", "a = \"\"\"", "a = '''",
+      "\"\" = 1", "'' = 1", "a.\"\".b = 1", "\xef\xbb\xbf" "a = 1", "a = 1\r\nb = 2", "a = 1\rb = 2",
+      std::string("a = 1\0b = 2", 11), "a = [1,,2]", "a = [1 2]", "a = {b = 1,}", "a = {b = 1, b = 2}",
+      "a = {\nb = 1}", "id = 'x'\nid = 'y'", "=", "[", "[[", "]]", "[]", "[[]]", "a.=1", ".a = 1",
+      std::string(100000, 'k') + " = 1", "a = \"" + std::string(1000000, 'x') + "\"",
+  };
+  Outcome outcome;
+  for (const std::string& doc : docs) {
+    for (const std::string file : {"pack.toml", "resources.toml", "news.toml"}) {
+      load_checked({with_file(file, content::base_source().at(file) + "\n" + doc + "\n")}, outcome,
+                   file + " + " + doc.substr(0, 60));
+      load_checked({with_file(file, doc)}, outcome, file + " = " + doc.substr(0, 60));
+    }
+  }
+  // Many entries: ten thousand more resources.
+  std::string many = content::base_source().at("resources.toml");
+  for (int i = 0; i < 10000; ++i) {
+    many += "[[resource]]\nid = \"r";
+    many += std::to_string(i);
+    many += "\"\nname = \"R\"\n";
+  }
+  load_checked({with_file("resources.toml", many)}, outcome, "ten thousand resources");
+  EXPECT_GT(outcome.refused, 0u);
+}
+
 PackSource extra_pack(const std::string& id, const std::string& requires_list,
                       const std::string& rules = "") {
   PackSource pack;
