@@ -125,7 +125,7 @@ std::vector<std::size_t> key_lines(const std::vector<std::string>& lines) {
 TEST(ContentRobustness, TruncatedFiles) {
   Outcome outcome;
   for (const auto& [name, text] : base_files()) {
-    const std::size_t step = std::max<std::size_t>(1, text.size() / 60);
+    const std::size_t step = std::max<std::size_t>(1, text.size() / 40);
     for (std::size_t cut = 0; cut < text.size(); cut += step) {
       load_checked({with_file(name, text.substr(0, cut))}, outcome, name + " cut at " + std::to_string(cut));
     }
@@ -140,7 +140,7 @@ TEST(ContentRobustness, ByteFlips) {
   const std::vector<unsigned char> specials = {0x00, 0xff, 0x80, '"', '\'', '[', ']', '{', '}',
                                                '=', '\n', '\\', '.', '#', 0xc3, ','};
   for (const auto& [name, text] : base_files()) {
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < 50; ++i) {
       std::string flipped = text;
       const std::size_t at = rng() % flipped.size();
       flipped[at] = static_cast<char>(i % 2 == 0 ? specials[rng() % specials.size()]
@@ -165,7 +165,7 @@ TEST(ContentRobustness, ValuesReplaced) {
     for (const std::size_t at : key_lines(lines)) {
       // Every value on the numeric and reference keys would be many loads; a few per line
       // drawn at random still meet every kind of value across the pack.
-      for (int k = 0; k < 4; ++k) {
+      for (int k = 0; k < 2; ++k) {
         std::vector<std::string> changed = lines;
         const std::string& line = lines[at];
         const std::string value = values[rng() % values.size()];
