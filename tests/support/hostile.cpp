@@ -105,12 +105,23 @@ class CommandMaker {
   template <class T>
   CountryId owner_of(const T* object) { return object && h_.chance(70) ? object->owner : country(); }
 
+  // Mostly a land province, so that orders pass their check and the daily order routine
+  // gets to work on them.
+  ProvinceId land_province() {
+    if (!h_.chance(85)) return province();
+    const std::vector<ProvinceId> land = sim_.geo.land_provinces();
+    return land.empty() ? province() : land[h_.below(land.size())];
+  }
+
   std::vector<ProvinceId> provinces() {
     std::vector<ProvinceId> out;
     const std::size_t n = h_.below(6);
     for (std::size_t i = 0; i < n; ++i) {
-      if (!out.empty() && h_.chance(25)) out.push_back(out.back());  // a repeat
-      else out.push_back(province());
+      if (!out.empty() && h_.chance(25)) {
+        out.push_back(out.back());  // a repeat
+      } else {
+        out.push_back(land_province());
+      }
     }
     return out;
   }
@@ -119,8 +130,8 @@ class CommandMaker {
     switch (h_.below(4)) {
       case 0: return std::nullopt;
       case 1: return Hold{provinces()};
-      case 2: return Advance{province()};
-      default: return Reserve{province()};
+      case 2: return Advance{land_province()};
+      default: return Reserve{land_province()};
     }
   }
 
