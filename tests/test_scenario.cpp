@@ -513,6 +513,44 @@ TEST(HandMadeMap, DrawsFollowTheStreamInOrder) {
   EXPECT_EQ(w.rng, replay.rng);
 }
 
+TEST(HandMadeMap, TerritoriesGrowFromTheDrawnRates) {
+  // A chain of four plains states, two countries: on the seeds whose first capital is the
+  // western end, the capitals are the two ends and the middle states go to whichever country
+  // reaches them first at the growth and resistance drawn for them. A state reached at the
+  // same cost stays with the entry made first.
+  std::vector<StateSpec> specs;
+  for (int i = 0; i < 4; ++i) specs.push_back(plains_state(0, 10.0f + 10.0f * i, 20.0f, 2, 100));
+  int checked = 0;
+  for (std::uint64_t seed = 0; seed < 200; ++seed) {
+    Rng r(seed ^ scenario::kSeedMix);
+    if (r.below(4) != 0) continue;
+    ++checked;
+    const Geography g = make_map(specs, 2, seed);
+    const WorldState w = scenario::initial_state(g, base());
+    ASSERT_EQ(w.countries.size(), 2u);
+    ASSERT_EQ(w.countries[0].capital, g.states[0].seat);
+    ASSERT_EQ(w.countries[1].capital, g.states[3].seat);
+
+    const std::uint64_t growth[2] = {60 + r.below(101), 60 + r.below(101)};
+    std::uint64_t resistance[4];
+    for (std::uint64_t& x : resistance) x = 80 + r.below(41);
+    const std::uint64_t cost = base().terrain_def(Terrain::Plains).movement;
+    const auto step = [&](int state, int country) { return cost * resistance[state] * 100 / growth[country]; };
+    const std::uint64_t west = step(1, 0);
+    const std::uint64_t east = step(2, 1);
+    std::uint16_t owner1 = 0;
+    std::uint16_t owner2 = 1;
+    if (west <= east) {
+      if (west + step(2, 0) < east) owner2 = 0;
+    } else if (east + step(1, 1) < west) {
+      owner1 = 1;
+    }
+    EXPECT_EQ(w.province(g.states[1].seat).owner, CountryId(owner1)) << "seed " << seed;
+    EXPECT_EQ(w.province(g.states[2].seat).owner, CountryId(owner2)) << "seed " << seed;
+  }
+  EXPECT_GT(checked, 20);
+}
+
 TEST(HandMadeMap, SmallLandmassesAndHalfTheStates) {
   // Three states on one landmass of 12 provinces: at most one country however many are asked.
   std::vector<StateSpec> specs;
