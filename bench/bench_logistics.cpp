@@ -2,20 +2,20 @@
 // countries holding bands of states, mixed infrastructure and 40 divisions each.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <string>
 
+#include "bench/support/banded_world.hpp"
+#include "sim/content.hpp"
 #include "sim/economy.hpp"
 #include "sim/geo.hpp"
 #include "sim/logistics.hpp"
-#include "sim/mapgen.hpp"
 #include "sim/sim.hpp"
+#include "sim/terrain.hpp"
 #include "sim/world.hpp"
 
 namespace vardeck {
 namespace {
-
-constexpr std::uint16_t kCountries = 22;
 
 Content bench_content() {
   Content c;
@@ -54,58 +54,37 @@ Content bench_content() {
 
 struct BenchWorld {
   Content content = bench_content();
-  Geography geo = mapgen::generate(MapGenParams::defaults());
-  WorldState world;
+  const Geography& geo = bench::default_map();
+  WorldState world = bench::banded_world(geo);
 
   BenchWorld() {
-    world.provinces.resize(geo.provinces.size());
-    world.states.resize(geo.states.size());
-    world.supply.assign(geo.provinces.size(), 1000);
-    for (std::uint16_t c = 0; c < kCountries; ++c) {
-      Country country;
-      country.id = CountryId(c);
-      country.alive = false;
-      country.economy = Economy::create(content);
-      world.countries.push_back(country);
-    }
-    // Countries hold vertical bands of the map by their states' seats.
-    for (std::size_t s = 0; s < geo.states.size(); ++s) {
-      const StateGeo& state = geo.states[s];
-      const float band = state.center.x / static_cast<float>(geo.width) * static_cast<float>(kCountries);
-      const auto owner = CountryId(static_cast<std::uint16_t>(std::min<float>(band, kCountries - 1)));
-      for (ProvinceId p : state.provinces) {
-        world.provinces[p.index()].owner = owner;
-        world.provinces[p.index()].controller = owner;
-      }
-      Country& country = world.countries[owner.index()];
-      if (!country.alive) country.capital = state.seat;
-      country.alive = true;
-      StateData& data = world.states[s];
-      data.infrastructure = static_cast<std::uint8_t>(s % 6);
-      data.civilian_factories = static_cast<std::uint32_t>(s % 4);
-      data.military_factories = static_cast<std::uint32_t>(s % 3);
-      data.deposits = {s % 5, s % 2};
-      country.economy.construction.push_back(ConstructionProject{ConstructionId(0), StateId(static_cast<std::uint32_t>(s)), 0});
-    }
     for (Country& country : world.countries) {
+      country.economy = Economy::create(content);
       country.economy.stockpile = {1000000, 1000000};
       country.economy.lines[0].factories = 3;
       country.economy.lines[1].factories = 2;
     }
-    // 40 divisions per country, spread over its land.
-    std::vector<std::uint32_t> placed(kCountries, 0);
-    for (std::size_t p = 0; p < geo.provinces.size(); ++p) {
-      const auto owner = world.provinces[p].owner;
-      if (!owner || placed[owner->index()] >= 40) continue;
-      ++placed[owner->index()];
+    // Mixed industry and deposits, and a civilian factory under construction in every state.
+    for (std::size_t s = 0; s < geo.states.size(); ++s) {
+      StateData& data = world.states[s];
+      data.civilian_factories = static_cast<std::uint32_t>(s % 4);
+      data.military_factories = static_cast<std::uint32_t>(s % 3);
+      data.deposits = {s % 5, s % 2};
+      const CountryId owner = *world.province(geo.states[s].seat).owner;
+      world.country(owner).economy.construction.push_back(
+          ConstructionProject{ConstructionId(0), StateId(static_cast<std::uint32_t>(s)), 0});
+    }
+    // 40 divisions per country, one in each of its first provinces.
+    bench::place_per_province(geo, world, 40, [&](const ProvinceGeo& p, CountryId owner, std::uint32_t) {
       Division d;
       d.id = DivisionId(world.next_division++);
-      d.owner = *owner;
-      d.location = ProvinceId(static_cast<std::uint32_t>(p));
+      d.owner = owner;
+      d.location = p.id;
       d.template_.stats.supply = 8;
-      d.template_.stats.fuel = p % 3 == 0 ? 4 : 0;
+      d.template_.stats.fuel = p.id.index() % 3 == 0 ? 4 : 0;
       world.divisions.push_back(d);
-    }
+      return true;
+    });
   }
 };
 
@@ -125,28 +104,22 @@ BENCHMARK(BM_ProvinceSupply)->Unit(benchmark::kMicrosecond);
 
 void BM_LogisticsDaily(benchmark::State& state) {
   const BenchWorld& w = bench_world();
-  for (auto _ : state) {
-    state.PauseTiming();
-    WorldState world = w.world;
+  bench::time_on_copy(state, w.world, [&](WorldState& world) {
     TickReport report;
-    state.ResumeTiming();
     logistics::daily(w.geo, w.content, world, report);
     benchmark::DoNotOptimize(report);
-  }
+  });
   state.counters["divisions"] = static_cast<double>(w.world.divisions.size());
 }
 BENCHMARK(BM_LogisticsDaily)->Unit(benchmark::kMicrosecond);
 
 void BM_EconomyDaily(benchmark::State& state) {
   const BenchWorld& w = bench_world();
-  for (auto _ : state) {
-    state.PauseTiming();
-    WorldState world = w.world;
+  bench::time_on_copy(state, w.world, [&](WorldState& world) {
     TickReport report;
-    state.ResumeTiming();
     economy::daily(w.geo, w.content, world, report);
     benchmark::DoNotOptimize(report);
-  }
+  });
   state.counters["states"] = static_cast<double>(w.geo.states.size());
 }
 BENCHMARK(BM_EconomyDaily)->Unit(benchmark::kMicrosecond);

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "bench/support/banded_world.hpp"
 #include "sim/content.hpp"
 #include "sim/geo.hpp"
-#include "sim/mapgen.hpp"
 #include "sim/military.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
@@ -18,68 +19,37 @@
 namespace vardeck {
 namespace {
 
-constexpr std::uint16_t kCountries = 22;
 constexpr std::uint32_t kBorderProvincesPerCountry = 20;
-
-const Geography& bench_map() {
-  static const Geography geo = mapgen::generate(MapGenParams::defaults());
-  return geo;
-}
 
 struct BenchWorld {
   std::shared_ptr<const Content> content = Content::base();
-  const Geography& geo = bench_map();
-  WorldState world;
+  const Geography& geo = bench::default_map();
+  WorldState world = bench::banded_world(geo, {.province_population = 100000});
 
   // `stack` divisions stand in each border province taken.
   explicit BenchWorld(std::uint32_t stack) {
-    world.provinces.resize(geo.provinces.size());
-    world.states.resize(geo.states.size());
-    world.supply.assign(geo.provinces.size(), 1000);
-    for (std::uint16_t c = 0; c < kCountries; ++c) {
-      Country country;
-      country.id = CountryId(c);
-      country.alive = false;
-      country.military.templates = Template::defaults(*content);
-      world.countries.push_back(country);
-    }
-    for (std::size_t s = 0; s < geo.states.size(); ++s) {
-      const StateGeo& state = geo.states[s];
-      const float band = state.center.x / static_cast<float>(geo.width) * static_cast<float>(kCountries);
-      const auto owner = CountryId(static_cast<std::uint16_t>(std::min<float>(band, kCountries - 1)));
-      for (ProvinceId p : state.provinces) {
-        world.provinces[p.index()].owner = owner;
-        world.provinces[p.index()].controller = owner;
-        world.provinces[p.index()].population = 100000;
-      }
-      Country& country = world.countries[owner.index()];
-      if (!country.alive) country.capital = state.seat;
-      country.alive = true;
-      world.states[s].infrastructure = static_cast<std::uint8_t>(s % 6);
-    }
-    for (std::uint16_t c = 0; c + 1 < kCountries; c += 2) {
+    for (Country& country : world.countries) country.military.templates = Template::defaults(*content);
+    for (std::uint16_t c = 0; c + 1 < bench::kBandCountries; c += 2) {
       world.wars.push_back(War{CountryId(c), CountryId(static_cast<std::uint16_t>(c + 1)), world.date});
     }
 
     // Divisions on the borders; those facing an enemy march into its province.
-    std::vector<std::uint32_t> placed(kCountries, 0);
-    for (const ProvinceGeo& p : geo.provinces) {
-      const auto owner = world.provinces[p.id.index()].owner;
-      if (p.sea || !owner || placed[owner->index()] >= kBorderProvincesPerCountry) continue;
+    bench::place_per_province(geo, world, kBorderProvincesPerCountry,
+                              [&](const ProvinceGeo& p, CountryId owner, std::uint32_t nth) {
       std::optional<ProvinceId> foreign;
       for (ProvinceId n : p.neighbors) {
         const auto other = world.provinces[n.index()].owner;
-        if (!geo.province(n).sea && other && *other != *owner) foreign = n;
+        if (!geo.province(n).sea && other && *other != owner) foreign = n;
       }
-      if (!foreign) continue;
-      ++placed[owner->index()];
+      if (!foreign) return false;
       for (std::uint32_t k = 0; k < stack; ++k) {
-        world.spawn_division(*owner, (placed[owner->index()] + k) % 3, p.id, 0);
-        if (world.at_war(*owner, *world.provinces[foreign->index()].owner)) {
+        world.spawn_division(owner, (nth + k) % 3, p.id, 0);
+        if (world.at_war(owner, *world.provinces[foreign->index()].owner)) {
           world.divisions.back().movement = Movement{{*foreign}, 0};
         }
       }
-    }
+      return true;
+    });
   }
 };
 
@@ -93,15 +63,12 @@ const BenchWorld& bench_world(std::uint32_t stack = 1) {
 void BM_MilitaryHourly(benchmark::State& state) {
   const BenchWorld& w = bench_world(static_cast<std::uint32_t>(state.range(0)));
   std::size_t battles = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    WorldState world = w.world;
+  bench::time_on_copy(state, w.world, [&](WorldState& world) {
     TickReport report;
-    state.ResumeTiming();
     military::hourly(w.geo, *w.content, world, report);
     battles = world.battles.size();
     benchmark::DoNotOptimize(report);
-  }
+  });
   state.counters["divisions"] = static_cast<double>(w.world.divisions.size());
   state.counters["battles"] = static_cast<double>(battles);
 }
@@ -112,16 +79,13 @@ BENCHMARK(BM_MilitaryHourly)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicroseco
 // A day of hours on one world: battles wear on, attackers break off or break through.
 void BM_MilitaryDayOfHours(benchmark::State& state) {
   const BenchWorld& w = bench_world();
-  for (auto _ : state) {
-    state.PauseTiming();
-    WorldState world = w.world;
-    state.ResumeTiming();
+  bench::time_on_copy(state, w.world, [&](WorldState& world) {
     for (int hour = 0; hour < 24; ++hour) {
       TickReport report;
       military::hourly(w.geo, *w.content, world, report);
       benchmark::DoNotOptimize(report);
     }
-  }
+  });
 }
 BENCHMARK(BM_MilitaryDayOfHours)->Unit(benchmark::kMillisecond);
 
@@ -129,7 +93,7 @@ void BM_FindPathAcrossOwnLand(benchmark::State& state) {
   const BenchWorld& w = bench_world();
   // From one end of the largest country to the farthest of its provinces a path reaches.
   CountryId country(0);
-  for (std::uint16_t c = 0; c < kCountries; ++c) {
+  for (std::uint16_t c = 0; c < bench::kBandCountries; ++c) {
     if (w.world.owned_by(CountryId(c)).size() > w.world.owned_by(country).size()) country = CountryId(c);
   }
   std::vector<ProvinceId> own = w.world.owned_by(country);

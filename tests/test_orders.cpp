@@ -136,6 +136,19 @@ TEST(OrdersFavorable, NeedsTheBandsOddsAndMoreInRoughTerrain) {
   }
 }
 
+TEST(OrdersFavorable, OddsExactlyAtTheThresholdAreEnough) {
+  // A division at strength 984 attacks with 26568 against a full defender's 41000: odds of
+  // exactly 0.648.
+  fixture::World w = fixture::World::small();
+  w.declare_war(kAldoria, kBorvia);
+  w.add_division(kBorvia, prov(7));
+  const DivisionId attacker = w.add_division(kAldoria, prov(5));
+  w.division(attacker).strength = 984;
+  const std::vector<const Division*> attackers = {w.world.division(attacker)};
+  EXPECT_TRUE(orders::favorable(w.geo, *w.content, w.world, attackers, prov(7), 648));
+  EXPECT_FALSE(orders::favorable(w.geo, *w.content, w.world, attackers, prov(7), 649));
+}
+
 TEST(OrdersHold, SharesDivisionsByThreatWithLeftoversToLargestRemainder) {
   fixture::World w = row_world();
   w.add_division(kEast, prov(5));  // threatens P4
@@ -301,6 +314,17 @@ TEST(OrdersDaily, LeavesArmiesOfDeadCountriesAndArmiesWithoutOrdersAlone) {
   EXPECT_TRUE(daily(w).empty());
   w.world.country(kWest).alive = true;
   EXPECT_EQ(daily(w).size(), 1u);
+}
+
+TEST(OrdersDaily, DivisionsInTrainingAreNeitherCountedNorSent) {
+  fixture::World w = row_world();
+  ordered_army(w, kWest, Hold{{prov(0)}}, prov(3), 0);
+  ordered_army(w, kWest, Reserve{prov(0)}, prov(3), 0);
+  for (Army& army : w.world.armies) {
+    const DivisionId d = w.add_division(kWest, prov(3), 0, 5);
+    w.assign(army.id, {d});
+  }
+  EXPECT_TRUE(daily(w).empty());
 }
 
 TEST(OrdersDaily, ArmiesRunInIdOrderAndDamagedOrdersAreHarmless) {

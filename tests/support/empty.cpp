@@ -1,1 +1,0 @@
-int vardeck_test_support_anchor = 0;
