@@ -46,9 +46,7 @@ std::uint32_t to_u32_sat(std::uint64_t v) {
 float squared_distance(PointF a, PointF b) {
   const float dx = a.x - b.x;
   const float dy = a.y - b.y;
-  const float xx = dx * dx;
-  const float yy = dy * dy;
-  return xx + yy;
+  return noise::exact_mul(dx, dx) + noise::exact_mul(dy, dy);
 }
 
 bool all_tags_taken(const std::set<std::string>& given, char first) {
@@ -343,20 +341,17 @@ std::string country_tag(std::string_view name, std::set<std::string>& given, Rng
 }
 
 std::array<std::uint8_t, 3> country_color(std::uint32_t index, Rng& rng) {
-  const float turns = static_cast<float>(index) * 0.618034f;
+  const float turns = noise::exact_mul(static_cast<float>(index), 0.618034f);
   const float hue = turns - std::trunc(turns);
-  const float saturation = rng.next_f32() * 0.3f + 0.45f;
-  const float value = rng.next_f32() * 0.3f + 0.6f;
+  const float saturation = noise::exact_mul(rng.next_f32(), 0.3f) + 0.45f;
+  const float value = noise::exact_mul(rng.next_f32(), 0.3f) + 0.6f;
 
-  const float h = hue * 6.0f;
+  const float h = noise::exact_mul(hue, 6.0f);
   const std::uint32_t sector = noise::saturating_cast<std::uint32_t>(h) % 6;
   const float f = h - std::floor(h);
   const float p = value * (1.0f - saturation);
-  const float fs = f * saturation;
-  const float q = value * (1.0f - fs);
-  const float rest = 1.0f - f;
-  const float rs = rest * saturation;
-  const float t = value * (1.0f - rs);
+  const float q = value * (1.0f - noise::exact_mul(f, saturation));
+  const float t = value * (1.0f - noise::exact_mul(1.0f - f, saturation));
 
   float red = 0.0f;
   float green = 0.0f;

@@ -66,20 +66,27 @@ bool contains(const std::vector<DivisionId>& sorted, DivisionId id) {
 
 }  // namespace
 
+namespace {
+
+std::uint32_t war_pair(CountryId a, CountryId b) {
+  return (static_cast<std::uint32_t>(a.value) << 16) | static_cast<std::uint32_t>(b.value);
+}
+
+}  // namespace
+
 WarTable::WarTable(const WorldState& world) : countries_(world.countries.size()) {
-  cells_.assign(countries_ * countries_, 0);
+  pairs_.reserve(world.wars.size() * 2);
   for (const War& w : world.wars) {
-    const std::size_t a = w.attacker.index();
-    const std::size_t b = w.defender.index();
-    if (a >= countries_ || b >= countries_) continue;
-    cells_[a * countries_ + b] = 1;
-    cells_[b * countries_ + a] = 1;
+    if (w.attacker.index() >= countries_ || w.defender.index() >= countries_) continue;
+    pairs_.push_back(war_pair(w.attacker, w.defender));
+    pairs_.push_back(war_pair(w.defender, w.attacker));
   }
+  std::sort(pairs_.begin(), pairs_.end());
 }
 
 bool WarTable::at_war(CountryId a, CountryId b) const {
   if (a.index() >= countries_ || b.index() >= countries_) return false;
-  return cells_[a.index() * countries_ + b.index()] != 0;
+  return std::binary_search(pairs_.begin(), pairs_.end(), war_pair(a, b));
 }
 
 std::uint64_t attack_power(const Division& d) {

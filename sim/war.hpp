@@ -36,9 +36,10 @@ struct TickReport;
 
 namespace war {
 
-// Who is at war with whom, as a dense table over the countries: built once per step so that
-// asking stays cheap however many divisions ask. Ids outside the country list are at war with
-// nobody.
+// Who is at war with whom: both orders of every warring pair, sorted, built once per step so
+// that asking stays cheap however many divisions ask. Its size follows the wars, not the
+// square of the countries, so a world with very many countries cannot blow it up. Ids outside
+// the country list are at war with nobody.
 class WarTable {
  public:
   explicit WarTable(const WorldState& world);
@@ -46,7 +47,7 @@ class WarTable {
 
  private:
   std::size_t countries_ = 0;
-  std::vector<std::uint8_t> cells_;
+  std::vector<std::uint32_t> pairs_;
 };
 
 // A division's battle measures: organization, strength, supply and command bonus applied to

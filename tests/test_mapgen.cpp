@@ -145,6 +145,18 @@ TEST_F(ReferenceMap, States) {
   EXPECT_EQ(g.provinces[0].state, StateId(1));
 }
 
+TEST_F(ReferenceMap, NamesFollowProvinceIdsThenOneSeatDrawPerLandmassThenStateIds) {
+  // From the stream state just before the first province name: every province name in id
+  // order, the single first-seat draw of the one landmass (its 58 members are the provinces
+  // 0 to 57, so the drawn position is the seat), then every state name in id order.
+  const Geography& g = geo();
+  Rng rng(0x8608d39e116c95d9ull);
+  NameGen names;
+  for (const ProvinceGeo& p : g.provinces) ASSERT_EQ(p.name, names.place(rng)) << p.id.value;
+  EXPECT_EQ(rng.below(58), g.states[0].seat.value);
+  for (const StateGeo& s : g.states) ASSERT_EQ(s.name, names.place(rng)) << s.id.value;
+}
+
 // A mask drawn in text: '#' is 1, '.' is 0.
 struct Mask {
   std::uint32_t width = 0;
@@ -266,6 +278,35 @@ TEST(GrowProvinces, UnreachedRegionsBecomeLeftoverProvincesInScanOrder) {
     const std::uint32_t expected = m.cells[p] ? 0u : (p / 20 < 4 ? 1u : 2u);
     ASSERT_EQ(owners[p], expected) << p;
   }
+}
+
+TEST(GrowProvinces, BucketAndHeapFrontiersClaimAlike) {
+  // Costs of 6 to 18 take the bucket frontier; one seed pixel priced far beyond the bucket
+  // ring sends the same growth through the heap. A seed's own cost is never paid (it is claimed
+  // at distance 0 before any neighbour can reach it), so both must give the same owners.
+  const std::uint32_t w = 61;
+  const std::uint32_t h = 47;
+  Rng rng(99);
+  std::vector<std::uint32_t> costs(static_cast<std::size_t>(w) * h);
+  std::vector<std::uint8_t> land(costs.size());
+  for (std::size_t p = 0; p < costs.size(); ++p) {
+    costs[p] = 6 + rng.below(13);
+    land[p] = (p / w + p % w / 9) % 5 != 0 ? 1 : 0;  // diagonal bands of water split the land
+  }
+  std::vector<std::uint32_t> seeds;
+  for (std::uint32_t k = 0; k < 40; ++k) {
+    const std::uint32_t p = rng.below(w * h);
+    if (std::find(seeds.begin(), seeds.end(), p) == seeds.end()) seeds.push_back(p);
+  }
+  std::vector<std::uint32_t> bucket_seeds = seeds;
+  const std::vector<std::uint32_t> by_bucket = mapgen::grow_provinces(costs, land, w, h, bucket_seeds);
+  costs[seeds[0]] = 1u << 20;
+  std::vector<std::uint32_t> heap_seeds = seeds;
+  const std::vector<std::uint32_t> by_heap = mapgen::grow_provinces(costs, land, w, h, heap_seeds);
+  ASSERT_EQ(by_bucket.size(), costs.size());
+  EXPECT_GT(bucket_seeds.size(), seeds.size());  // some bands got no seed: leftovers too
+  EXPECT_EQ(bucket_seeds, heap_seeds);
+  EXPECT_EQ(by_bucket, by_heap);
 }
 
 TEST(MapgenSteps, InconsistentInputsGiveEmptyResultsNotOutOfRangeAccess) {
@@ -535,6 +576,66 @@ TEST_F(DefaultMap, LandProvincesFormStatesOnTheirOwnLandmass) {
         EXPECT_EQ(p.landmass, other.landmass);
       }
     }
+  }
+}
+
+TEST_F(DefaultMap, RecordsAgreeWithThePixelTable) {
+  // Areas, tight bounds and centres rebuilt from the pixels; state centres and neighbours from
+  // their members; landmasses numbered in the order of their lowest province id.
+  const Geography& g = geo();
+  struct Sums {
+    double x = 0.0;
+    double y = 0.0;
+    std::uint32_t count = 0;
+    PixelBounds bounds{std::numeric_limits<std::uint32_t>::max(), std::numeric_limits<std::uint32_t>::max(), 0, 0};
+  };
+  std::vector<Sums> sums(g.provinces.size());
+  for (std::uint32_t y = 0; y < g.height; ++y) {
+    for (std::uint32_t x = 0; x < g.width; ++x) {
+      Sums& s = sums[g.province_at(x, y).index()];
+      s.x += x;
+      s.y += y;
+      s.count += 1;
+      s.bounds = {std::min(s.bounds.min_x, x), std::min(s.bounds.min_y, y), std::max(s.bounds.max_x, x),
+                  std::max(s.bounds.max_y, y)};
+    }
+  }
+  std::uint32_t next_landmass = 0;
+  for (const ProvinceGeo& p : g.provinces) {
+    const Sums& s = sums[p.id.index()];
+    EXPECT_EQ(p.area, s.count) << p.id.value;
+    EXPECT_EQ(p.bounds, s.bounds) << p.id.value;
+    EXPECT_EQ(p.center, (PointF{static_cast<float>(s.x / s.count), static_cast<float>(s.y / s.count)})) << p.id.value;
+    if (p.sea) {
+      EXPECT_FALSE(p.coastal);
+      EXPECT_FALSE(p.state.has_value());
+      EXPECT_FALSE(p.landmass.has_value());
+    } else if (*p.landmass == next_landmass) {
+      ++next_landmass;  // the lowest province of the next landmass
+    } else {
+      EXPECT_LT(*p.landmass, next_landmass) << p.id.value;
+    }
+  }
+  EXPECT_EQ(next_landmass, g.landmasses);
+
+  for (const StateGeo& s : g.states) {
+    double x = 0.0;
+    double y = 0.0;
+    double area = 0.0;
+    std::set<std::uint32_t> bordering;
+    for (ProvinceId m : s.provinces) {
+      const ProvinceGeo& p = g.provinces[m.index()];
+      x += noise::exact_mul(static_cast<double>(p.center.x), static_cast<double>(p.area));
+      y += noise::exact_mul(static_cast<double>(p.center.y), static_cast<double>(p.area));
+      area += p.area;
+      for (ProvinceId q : p.neighbors) {
+        const std::optional<StateId>& t = g.provinces[q.index()].state;
+        if (t && *t != s.id) bordering.insert(t->value);
+      }
+    }
+    EXPECT_EQ(s.center, (PointF{static_cast<float>(x / area), static_cast<float>(y / area)})) << s.id.value;
+    EXPECT_EQ(ids(s.neighbors), std::vector<std::uint32_t>(bordering.begin(), bordering.end())) << s.id.value;
+    EXPECT_EQ(s.landmass, g.provinces[s.seat.index()].landmass) << s.id.value;
   }
 }
 

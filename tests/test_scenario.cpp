@@ -13,10 +13,12 @@
 #include <variant>
 #include <vector>
 
+#include "sim/command.hpp"
 #include "sim/content.hpp"
 #include "sim/economy.hpp"
 #include "sim/geo.hpp"
 #include "sim/mapgen.hpp"
+#include "sim/names.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
 
@@ -428,6 +430,125 @@ TEST(HandMadeMap, SouthernDepositsOnlyBelowTheSouthLine) {
   EXPECT_EQ(rubber(60.0f), 0u);
   EXPECT_EQ(rubber(20.0f), 0u);
   EXPECT_GT(rubber(60.5f), 0u);
+}
+
+TEST(HandMadeMap, DrawsFollowTheStreamInOrder) {
+  // One landmass of two plains states (six provinces, one country), the second in the south,
+  // replayed draw by draw from the scenario's seed. Deposit rules cover every case: one that
+  // applies and fails (one draw), one on another terrain and one southern rule north of the
+  // line (no draw), and rules that succeed (two draws).
+  std::vector<StateSpec> specs = {plains_state(0, 10.0f, 20.0f, 3, 2000), plains_state(0, 40.0f, 80.0f, 3, 2000)};
+  const Geography g = make_map(specs, 1, 2024);
+  Content content = base();
+  ASSERT_GE(content.resources.size(), 3u);
+  const auto rule = [](Terrain t, std::uint16_t res, std::uint32_t chance, std::uint32_t lo, std::uint32_t hi,
+                       bool south) {
+    DepositRule r;
+    r.terrain = t, r.resource = ResourceId(res), r.chance = chance, r.min = lo, r.max = hi, r.south = south;
+    return r;
+  };
+  content.deposits = {rule(Terrain::Plains, 0, 0, 1, 1, false), rule(Terrain::Forest, 0, 100, 1, 1, false),
+                      rule(Terrain::Plains, 1, 100, 5, 5, true), rule(Terrain::Plains, 2, 100, 3, 7, false)};
+  const WorldState w = scenario::initial_state(g, content);
+  ASSERT_EQ(w.countries.size(), 1u);
+
+  Rng r(g.params.seed ^ scenario::kSeedMix);
+  const std::uint32_t capital_state = r.below(2);
+  r.below(101);  // growth
+  r.below(41);   // resistances, state by state
+  r.below(41);
+  NameGen names;
+  const Country& c = w.countries[0];
+  EXPECT_EQ(c.name, names.country(r));
+  EXPECT_EQ(c.capital, g.states[capital_state].seat);
+  // Hue 0: red is the value, blue the value times (1 - saturation).
+  const float saturation = r.next_f32() * 0.3f + 0.45f;
+  const float value = r.next_f32() * 0.3f + 0.6f;
+  EXPECT_EQ(c.color[0], static_cast<std::uint8_t>(value * 255.0f));
+  EXPECT_EQ(c.color[2], static_cast<std::uint8_t>(value * (1.0f - saturation) * 255.0f));
+
+  std::vector<std::uint64_t> state_pop(2, 0);
+  for (const ProvinceGeo& p : g.provinces) {
+    std::uint64_t pop = std::uint64_t{p.area} * base().terrain_def(p.terrain).density * (60 + r.below(81)) / 25;
+    if (p.id == c.capital) pop *= 3;
+    EXPECT_EQ(w.province(p.id).population, pop) << "province " << p.id.value;
+    if (p.state) state_pop[p.state->index()] += pop;
+  }
+
+  for (std::uint32_t s = 0; s < 2; ++s) {
+    const std::uint64_t roll = 60 + r.below(81);
+    const std::uint32_t base_level = 2 + (state_pop[s] > 12'000'000) + (s == capital_state);
+    const std::uint32_t infrastructure = std::min<std::uint32_t>(5, base_level + (r.next_u64() >> 63));
+    std::vector<std::uint64_t> deposits(content.resources.size(), 0);
+    for (int p = 0; p < 3; ++p) {
+      r.below(100);  // the rule that always fails
+      if (s == 1) {
+        r.below(100);
+        deposits[1] += 5 + r.below(1);
+      }
+      r.below(100);
+      deposits[2] += 3 + r.below(5);
+    }
+    const StateData& d = w.states[s];
+    EXPECT_EQ(d.infrastructure, infrastructure) << "state " << s;
+    EXPECT_EQ(d.deposits, deposits) << "state " << s;
+    const std::uint64_t total = state_pop[s] * roll / 150'000'000;
+    const std::uint64_t slots = infrastructure + 3 + 2;
+    const std::uint64_t civilian = std::min<std::uint64_t>(2 * slots / 3, total);
+    EXPECT_EQ(d.civilian_factories, civilian) << "state " << s;
+    EXPECT_EQ(d.military_factories, std::min<std::uint64_t>(slots - civilian, 2 * total / 5)) << "state " << s;
+  }
+
+  // The economies and divisions draw nothing; the commanders continue the stream.
+  const std::size_t per = content.rules.divisions_per_army;
+  WorldState replay;
+  replay.rng = r;
+  for (std::size_t i = 0; i < (w.divisions.size() + per - 1) / per + 1; ++i) command::commission(replay, c.id);
+  ASSERT_EQ(w.commanders.size(), replay.commanders.size());
+  for (std::size_t i = 0; i < w.commanders.size(); ++i) {
+    EXPECT_EQ(w.commanders[i].name, replay.commanders[i].name);
+    EXPECT_EQ(w.commanders[i].aggression, replay.commanders[i].aggression);
+    EXPECT_EQ(w.commanders[i].skills, replay.commanders[i].skills);
+  }
+  EXPECT_EQ(w.rng, replay.rng);
+}
+
+TEST(HandMadeMap, TerritoriesGrowFromTheDrawnRates) {
+  // A chain of four plains states, two countries: on the seeds whose first capital is the
+  // western end, the capitals are the two ends and the middle states go to whichever country
+  // reaches them first at the growth and resistance drawn for them. A state reached at the
+  // same cost stays with the entry made first.
+  std::vector<StateSpec> specs;
+  for (int i = 0; i < 4; ++i) specs.push_back(plains_state(0, 10.0f + 10.0f * i, 20.0f, 2, 100));
+  int checked = 0;
+  for (std::uint64_t seed = 0; seed < 200; ++seed) {
+    Rng r(seed ^ scenario::kSeedMix);
+    if (r.below(4) != 0) continue;
+    ++checked;
+    const Geography g = make_map(specs, 2, seed);
+    const WorldState w = scenario::initial_state(g, base());
+    ASSERT_EQ(w.countries.size(), 2u);
+    ASSERT_EQ(w.countries[0].capital, g.states[0].seat);
+    ASSERT_EQ(w.countries[1].capital, g.states[3].seat);
+
+    const std::uint64_t growth[2] = {60 + r.below(101), 60 + r.below(101)};
+    std::uint64_t resistance[4];
+    for (std::uint64_t& x : resistance) x = 80 + r.below(41);
+    const std::uint64_t cost = base().terrain_def(Terrain::Plains).movement;
+    const auto step = [&](int state, int country) { return cost * resistance[state] * 100 / growth[country]; };
+    const std::uint64_t west = step(1, 0);
+    const std::uint64_t east = step(2, 1);
+    std::uint16_t owner1 = 0;
+    std::uint16_t owner2 = 1;
+    if (west <= east) {
+      if (west + step(2, 0) < east) owner2 = 0;
+    } else if (east + step(1, 1) < west) {
+      owner1 = 1;
+    }
+    EXPECT_EQ(w.province(g.states[1].seat).owner, CountryId(owner1)) << "seed " << seed;
+    EXPECT_EQ(w.province(g.states[2].seat).owner, CountryId(owner2)) << "seed " << seed;
+  }
+  EXPECT_GT(checked, 20);
 }
 
 TEST(HandMadeMap, SmallLandmassesAndHalfTheStates) {

@@ -462,5 +462,19 @@ TEST(DivisionsInBattle, AttackersThenDefendersPerBattle) {
                                      DivisionId(3), DivisionId(9)}));
 }
 
+TEST(WarTable, GrowsWithTheWarsNotWithTheCountries) {
+  // A dense country-by-country table would need billions of cells here.
+  WorldState world;
+  world.countries.resize(60000);
+  world.wars.push_back(War{CountryId(0), CountryId(59999), GameDate{0}});
+  world.wars.push_back(War{CountryId(7), CountryId(8), GameDate{0}});
+  const war::WarTable wars(world);
+  EXPECT_TRUE(wars.at_war(CountryId(59999), CountryId(0)));
+  EXPECT_TRUE(wars.at_war(CountryId(7), CountryId(8)));
+  EXPECT_FALSE(wars.at_war(CountryId(0), CountryId(8)));
+  EXPECT_FALSE(wars.at_war(CountryId(0), CountryId(0)));
+  EXPECT_FALSE(wars.at_war(CountryId(60000), CountryId(0)));
+}
+
 }  // namespace
 }  // namespace vardeck

@@ -3,7 +3,6 @@
 // Prints each day's events and, at the end, a summary of the world.
 #include <charconv>
 #include <cstdint>
-#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <optional>
