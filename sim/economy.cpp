@@ -13,6 +13,14 @@ namespace {
 
 constexpr std::uint32_t kNoCountry = std::numeric_limits<std::uint32_t>::max();
 
+// A pack with absurd starting stockpile days gives stockpiles at the top of the range (the
+// start scenario saturates them); income on top keeps them there instead of wrapping round to
+// almost nothing.
+std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                            : a + b;
+}
+
 ProductionLine idle_line(std::uint32_t efficiency_start) {
   ProductionLine line;
   line.efficiency = efficiency_start;
@@ -232,7 +240,7 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
       const std::size_t covered = std::min(data.deposits.size(), resources);
       for (std::size_t r = 0; r < covered; ++r) e.income[r] += deposit_yield(data.deposits[r], data.infrastructure);
     }
-    for (std::size_t r = 0; r < resources; ++r) e.stockpile[r] += e.income[r];
+    for (std::size_t r = 0; r < resources; ++r) e.stockpile[r] = add_sat(e.stockpile[r], e.income[r]);
 
     // Construction. A project whose kind names no construction can never finish; it goes
     // with those whose state is lost.

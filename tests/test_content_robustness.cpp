@@ -459,6 +459,28 @@ TEST(ContentRobustness, GamesOnMinimalContent) {
   run_generated(content, 10);
 }
 
+// Absurd starting stocks saturate at the top of the range; a day's income and production on
+// top of them must keep them up there, not wrap them round to a handful.
+TEST(ContentRobustness, SaturatedStoresStaySaturated) {
+  const std::string huge = "9223372036854775807";
+  const std::shared_ptr<const Content> content = extreme_content({{"starting_stockpile_days", huge}});
+  ASSERT_NE(content, nullptr);
+  Simulation sim = Simulation::with_content(tiny_map(), content);
+  std::vector<std::vector<std::uint64_t>> before;
+  for (const Country& c : sim.world.countries) before.push_back(c.economy.stockpile);
+  for (int h = 0; h < 48; ++h) sim.tick();
+  constexpr std::uint64_t kHigh = std::uint64_t{1} << 62;
+  std::size_t high = 0;
+  for (std::size_t c = 0; c < before.size(); ++c) {
+    for (std::size_t r = 0; r < before[c].size(); ++r) {
+      if (before[c][r] < kHigh) continue;
+      ++high;
+      EXPECT_GE(sim.world.countries[c].economy.stockpile[r], kHigh) << "country " << c << " resource " << r;
+    }
+  }
+  EXPECT_GT(high, 0u);
+}
+
 TEST(ContentRobustness, GamesOnExtremeContent) {
   const std::string huge64 = "9223372036854775807";  // the largest TOML integer
   const std::string huge32 = "4294967295";
