@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "sim/geo.hpp"
+#include "sim/saturate.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
 
@@ -12,14 +13,6 @@ namespace vardeck {
 namespace {
 
 constexpr std::uint32_t kNoCountry = std::numeric_limits<std::uint32_t>::max();
-
-// A pack with absurd starting stockpile days gives stockpiles at the top of the range (the
-// start scenario saturates them); income on top keeps them there instead of wrapping round to
-// almost nothing.
-std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
-                                                            : a + b;
-}
 
 ProductionLine idle_line(std::uint32_t efficiency_start) {
   ProductionLine line;
@@ -140,9 +133,7 @@ Industry industry(const Content& content, const WorldState& world, const std::ve
   const unsigned __int128 product =
       static_cast<unsigned __int128>(out.civilian) * content.rules.consumer_goods_permille;
   const unsigned __int128 goods = (product + 999) / 1000;
-  out.consumer_goods = goods > std::numeric_limits<std::uint32_t>::max()
-                           ? std::numeric_limits<std::uint32_t>::max()
-                           : static_cast<std::uint32_t>(goods);
+  out.consumer_goods = to_u32_sat(goods);
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include "sim/military.hpp"
 #include "sim/names.hpp"
 #include "sim/noise.hpp"
+#include "sim/saturate.hpp"
 
 namespace vardeck::scenario {
 
@@ -25,23 +26,6 @@ namespace {
 
 constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t kMaxCountries = std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1;
-
-// Products and sums of content numbers (densities, stock rates, stockpile days) saturate
-// instead of wrapping: an absurd pack then gives a huge value, never a small wrong one.
-std::uint64_t mul_sat(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t out = 0;
-  return __builtin_mul_overflow(a, b, &out) ? kMax64 : out;
-}
-
-std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t out = 0;
-  return __builtin_add_overflow(a, b, &out) ? kMax64 : out;
-}
-
-std::uint32_t to_u32_sat(std::uint64_t v) {
-  return v > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                       : static_cast<std::uint32_t>(v);
-}
 
 float squared_distance(PointF a, PointF b) {
   const float dx = a.x - b.x;
