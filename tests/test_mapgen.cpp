@@ -90,9 +90,11 @@ TEST(MapgenReference, BorderPixelsSinkByExactlyTheEdgeTerm) {
   EXPECT_EQ(fields.elevation[16 * 64 + 30], raw(30, 16) + 0.0f);
 }
 
-class ReferenceMap : public ::testing::Test {
+// A map generated once per suite from the given parameters.
+template <MapGenParams (*Params)()>
+class GeneratedMap : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { geo_ = new Geography(mapgen::generate(reference_params())); }
+  static void SetUpTestSuite() { geo_ = new Geography(mapgen::generate(Params())); }
   static void TearDownTestSuite() {
     delete geo_;
     geo_ = nullptr;
@@ -100,9 +102,10 @@ class ReferenceMap : public ::testing::Test {
   static const Geography& geo() { return *geo_; }
 
  private:
-  static Geography* geo_;
+  static inline Geography* geo_ = nullptr;
 };
-Geography* ReferenceMap::geo_ = nullptr;
+
+class ReferenceMap : public GeneratedMap<reference_params> {};
 
 TEST_F(ReferenceMap, Provinces) {
   const Geography& g = geo();
@@ -431,19 +434,7 @@ TEST(Mapgen, DegenerateShapesStillCoverEveryPixel) {
 }
 
 // The default map, built once for the invariants below.
-class DefaultMap : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { geo_ = new Geography(mapgen::generate(MapGenParams::defaults())); }
-  static void TearDownTestSuite() {
-    delete geo_;
-    geo_ = nullptr;
-  }
-  static const Geography& geo() { return *geo_; }
-
- private:
-  static Geography* geo_;
-};
-Geography* DefaultMap::geo_ = nullptr;
+class DefaultMap : public GeneratedMap<MapGenParams::defaults> {};
 
 TEST_F(DefaultMap, EveryPixelNamesOneProvinceOfOneKindInOneConnectedRegion) {
   const Geography& g = geo();
