@@ -1,0 +1,59 @@
+#pragma once
+// A record's fields, listed once: name, member and whether a reader must find it. Every reader
+// and writer of a record (content files, the fingerprint, save files) walks the same list, so
+// adding or reordering a field changes all of them together.
+#include <cstddef>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace vardeck {
+
+template <class R, class M>
+struct Field {
+  using Record = R;
+  using Member = M;
+  std::string_view name;
+  M R::*member;
+  // A field that may be left out keeps the value the record's default construction gives it.
+  bool required = true;
+
+  constexpr M& of(R& record) const { return record.*member; }
+  constexpr const M& of(const R& record) const { return record.*member; }
+};
+
+template <class R, class M>
+constexpr Field<R, M> field(std::string_view name, M R::*member, bool required = true) {
+  return Field<R, M>{name, member, required};
+}
+
+// Specialised once per record, next to the record:
+//   template <> struct Fields<War> {
+//     static constexpr std::string_view name = "War";
+//     static constexpr auto list = std::tuple{field("attacker", &War::attacker), ...};
+//   };
+// `name` is the record's name as readers report it ("struct War with 3 elements").
+template <class R>
+struct Fields;
+
+template <class R>
+concept Described = requires { Fields<R>::list; };
+
+template <class R>
+constexpr std::size_t field_count() {
+  return std::tuple_size_v<std::decay_t<decltype(Fields<R>::list)>>;
+}
+
+// Calls f(field) for every field of R, in declaration order.
+template <class R, class F>
+constexpr void for_each_field(F&& f) {
+  std::apply([&](const auto&... fs) { (f(fs), ...); }, Fields<R>::list);
+}
+
+// Calls f(field) for every field in order until f returns true; returns whether one did.
+template <class R, class F>
+constexpr bool any_field(F&& f) {
+  return std::apply([&](const auto&... fs) { return (f(fs) || ...); }, Fields<R>::list);
+}
+
+}  // namespace vardeck
