@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace vardeck {
@@ -54,6 +55,40 @@ constexpr void for_each_field(F&& f) {
 template <class R, class F>
 constexpr bool any_field(F&& f) {
   return std::apply([&](const auto&... fs) { return (f(fs) || ...); }, Fields<R>::list);
+}
+
+namespace detail {
+// Converts to any member type, so an aggregate can be initialised from a row of them.
+struct AnyMember {
+  template <class T>
+  operator T() const noexcept;  // only named in unevaluated checks, never called
+};
+
+template <class R, class... Taken>
+constexpr std::size_t count_members() {
+  if constexpr (requires { R{Taken{}..., AnyMember{}}; }) {
+    return count_members<R, Taken..., AnyMember>();
+  } else {
+    return sizeof...(Taken);
+  }
+}
+}  // namespace detail
+
+// The number of members of the aggregate R: the most initialisers R{...} accepts. Counts each
+// base class as one member and cannot see through C arrays or reference members, which no
+// record has.
+template <class R>
+constexpr std::size_t member_count() {
+  static_assert(std::is_aggregate_v<R>, "only an aggregate's members can be counted");
+  return detail::count_members<R>();
+}
+
+// True when the list names every member of R, less `left_out` members that are deliberately
+// kept off it. Asserted next to each list, so a member added to a record without adding it
+// to the record's list stops the build.
+template <class R>
+constexpr bool lists_every_member(std::size_t left_out = 0) {
+  return field_count<R>() + left_out == member_count<R>();
 }
 
 }  // namespace vardeck
