@@ -28,7 +28,7 @@ constexpr Field<R, M> field(std::string_view name, M R::*member, bool required =
   return Field<R, M>{name, member, required};
 }
 
-// Specialised once per record, next to the record:
+// Written once per record, next to the record:
 //   template <> struct Fields<War> {
 //     static constexpr std::string_view name = "War";
 //     static constexpr auto list = std::tuple{field("attacker", &War::attacker), ...};

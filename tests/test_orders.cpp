@@ -25,13 +25,13 @@ constexpr CountryId kWest{0};
 constexpr CountryId kEast{1};
 
 fixture::World row_world() {
-  fixture::MapSpec map;
+  fixture::MapLayout map;
   map.cells = {{0, 1, 2, 3, 4, 5, 6}};
   map.terrain.assign(7, Terrain::Plains);
   map.states = {{"Westmark", {0, 1, 2, 3, 4}, 0}, {"Eastmark", {5, 6}, 6}};
   fixture::World w = fixture::World::make(fixture::base_like_content(), map,
-                                          {fixture::CountrySpec{"WES", "Westmark", {}, {0}, 0},
-                                           fixture::CountrySpec{"EAS", "Eastmark", {}, {1}, 6}});
+                                          {fixture::CountrySetup{"WES", "Westmark", {}, {0}, 0},
+                                           fixture::CountrySetup{"EAS", "Eastmark", {}, {1}, 6}});
   w.declare_war(kWest, kEast);
   return w;
 }
