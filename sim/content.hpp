@@ -35,7 +35,7 @@ using ResourceId = Id<ResourceTag, std::uint16_t>;
 using EquipmentId = Id<EquipmentTag, std::uint16_t>;
 using ConstructionId = Id<ConstructionTag, std::uint16_t>;
 
-// What a division template is for; spelled the same in content files and saves.
+// What a division template is for; spelled the same in content files and in the JSON text.
 enum class TemplateRole : std::uint8_t { line, mobile, armored, custom };
 
 // What finishing a construction yields for its state.

@@ -1,7 +1,7 @@
 #pragma once
 // A record's fields, listed once: name, member and whether a reader must find it. Every reader
-// and writer of a record (content files, the fingerprint, save files) walks the same list, so
-// adding or reordering a field changes all of them together.
+// and writer of a record walks the same list (today the content record reader and the JSON
+// writer of the fingerprint), so adding or reordering a field changes all of them together.
 #include <cstddef>
 #include <string_view>
 #include <tuple>

@@ -332,7 +332,7 @@ TEST(OrdersDaily, ArmiesRunInIdOrderAndDamagedOrdersAreHarmless) {
   const Ordered first = ordered_army(w, kWest, Reserve{prov(0)}, prov(2), 1);
   const Ordered second = ordered_army(w, kWest, Reserve{prov(1)}, prov(3), 1);
   std::swap(w.world.armies[0], w.world.armies[1]);
-  // Orders read back from a save are not checked: ids past the map do nothing worse than a
+  // Orders in a world made elsewhere are not checked: ids past the map do nothing worse than a
   // refused move.
   const Ordered broken = ordered_army(w, kWest, Hold{{prov(99)}}, prov(2), 1);
   const Ordered lost = ordered_army(w, kWest, Advance{prov(99)}, prov(2), 1);
