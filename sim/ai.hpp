@@ -3,9 +3,9 @@
 // commands a player sends; for now it plans nothing and returns no commands.
 #include <vector>
 
+#include "sim/commands.hpp"
 #include "sim/content.hpp"
 #include "sim/geo.hpp"
-#include "sim/sim.hpp"
 #include "sim/world.hpp"
 
 namespace vardeck::ai {
