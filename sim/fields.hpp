@@ -74,9 +74,9 @@ constexpr std::size_t count_members() {
 }
 }  // namespace detail
 
-// The number of members of the aggregate R: the most initialisers R{...} accepts. Counts each
-// base class as one member and cannot see through C arrays or reference members, which no
-// record has.
+// The number of members of the aggregate R: the most initialisers R{...} accepts. A base
+// class counts as one member, a C array member once per element, and a non-const reference
+// member ends the count; records have neither of the last two.
 template <class R>
 constexpr std::size_t member_count() {
   static_assert(std::is_aggregate_v<R>, "only an aggregate's members can be counted");
