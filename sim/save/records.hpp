@@ -28,6 +28,7 @@ struct Fields<SavedContent> {
       field("fingerprint", &SavedContent::fingerprint),
   };
 };
+static_assert(lists_every_member<SavedContent>());
 
 template <>
 struct Fields<MapGenParams> {
@@ -42,7 +43,9 @@ struct Fields<MapGenParams> {
       field("countries", &MapGenParams::countries),
   };
 };
+static_assert(lists_every_member<MapGenParams>());
 
+// Rng is not an aggregate (it has constructors); its one member is its state.
 template <>
 struct Fields<Rng> {
   static constexpr std::string_view name = "Rng";
@@ -54,6 +57,7 @@ struct Fields<GameDate> {
   static constexpr std::string_view name = "GameDate";
   static constexpr auto list = std::tuple{field("hours", &GameDate::hours)};
 };
+static_assert(lists_every_member<GameDate>());
 
 template <>
 struct Fields<War> {
@@ -64,6 +68,7 @@ struct Fields<War> {
       field("since", &War::since),
   };
 };
+static_assert(lists_every_member<War>());
 
 template <>
 struct Fields<Battle> {
@@ -74,6 +79,7 @@ struct Fields<Battle> {
       field("defenders", &Battle::defenders),
   };
 };
+static_assert(lists_every_member<Battle>());
 
 // ---- the document
 
@@ -88,6 +94,7 @@ struct Fields<SaveGame> {
       field("pending", &SaveGame::pending, false),
   };
 };
+static_assert(lists_every_member<SaveGame>());
 
 // ---- the world
 
@@ -111,6 +118,7 @@ struct Fields<WorldState> {
       field("rng", &WorldState::rng),
   };
 };
+static_assert(lists_every_member<WorldState>());
 
 template <>
 struct Fields<ProvinceState> {
@@ -121,6 +129,7 @@ struct Fields<ProvinceState> {
       field("population", &ProvinceState::population),
   };
 };
+static_assert(lists_every_member<ProvinceState>());
 
 template <>
 struct Fields<StateData> {
@@ -132,6 +141,7 @@ struct Fields<StateData> {
       field("deposits", &StateData::deposits),
   };
 };
+static_assert(lists_every_member<StateData>());
 
 template <>
 struct Fields<Country> {
@@ -148,6 +158,7 @@ struct Fields<Country> {
       field("military", &Country::military),
   };
 };
+static_assert(lists_every_member<Country>());
 
 template <>
 struct Fields<Economy> {
@@ -163,6 +174,7 @@ struct Fields<Economy> {
       field("short", &Economy::short_, false),
   };
 };
+static_assert(lists_every_member<Economy>());
 
 template <>
 struct Fields<ProductionLine> {
@@ -175,6 +187,7 @@ struct Fields<ProductionLine> {
       field("last_output", &ProductionLine::last_output),
   };
 };
+static_assert(lists_every_member<ProductionLine>());
 
 template <>
 struct Fields<ConstructionProject> {
@@ -185,6 +198,7 @@ struct Fields<ConstructionProject> {
       field("progress", &ConstructionProject::progress),
   };
 };
+static_assert(lists_every_member<ConstructionProject>());
 
 // ---- forces
 
@@ -197,6 +211,7 @@ struct Fields<Military> {
       field("raised", &Military::raised),
   };
 };
+static_assert(lists_every_member<Military>());
 
 template <>
 struct Fields<Template> {
@@ -208,6 +223,7 @@ struct Fields<Template> {
       field("stats", &Template::stats),
   };
 };
+static_assert(lists_every_member<Template>());
 
 template <>
 struct Fields<TemplateStats> {
@@ -224,6 +240,7 @@ struct Fields<TemplateStats> {
       field("fuel", &TemplateStats::fuel),
   };
 };
+static_assert(lists_every_member<TemplateStats>());
 
 template <>
 struct Fields<Division> {
@@ -244,6 +261,7 @@ struct Fields<Division> {
       field("cut_off", &Division::cut_off, false),
   };
 };
+static_assert(lists_every_member<Division>());
 
 template <>
 struct Fields<Movement> {
@@ -253,6 +271,7 @@ struct Fields<Movement> {
       field("progress", &Movement::progress),
   };
 };
+static_assert(lists_every_member<Movement>());
 
 template <>
 struct Fields<CommandBonus> {
@@ -264,6 +283,7 @@ struct Fields<CommandBonus> {
       field("planning", &CommandBonus::planning),
   };
 };
+static_assert(lists_every_member<CommandBonus>());
 
 template <>
 struct Fields<Commander> {
@@ -278,6 +298,7 @@ struct Fields<Commander> {
       field("army", &Commander::army),
   };
 };
+static_assert(lists_every_member<Commander>());
 
 template <>
 struct Fields<Army> {
@@ -291,6 +312,7 @@ struct Fields<Army> {
       field("order", &Army::order, false),
   };
 };
+static_assert(lists_every_member<Army>());
 
 // ---- army orders: each variant's name is its record's name
 
@@ -299,18 +321,21 @@ struct Fields<Hold> {
   static constexpr std::string_view name = "Hold";
   static constexpr auto list = std::tuple{field("provinces", &Hold::provinces)};
 };
+static_assert(lists_every_member<Hold>());
 
 template <>
 struct Fields<Advance> {
   static constexpr std::string_view name = "Advance";
   static constexpr auto list = std::tuple{field("target", &Advance::target)};
 };
+static_assert(lists_every_member<Advance>());
 
 template <>
 struct Fields<Reserve> {
   static constexpr std::string_view name = "Reserve";
   static constexpr auto list = std::tuple{field("province", &Reserve::province)};
 };
+static_assert(lists_every_member<Reserve>());
 
 // ---- commands
 
@@ -322,6 +347,7 @@ struct Fields<SetOwner> {
       field("country", &SetOwner::country),
   };
 };
+static_assert(lists_every_member<SetOwner>());
 
 template <>
 struct Fields<SetProduction> {
@@ -332,6 +358,7 @@ struct Fields<SetProduction> {
       field("factories", &SetProduction::factories),
   };
 };
+static_assert(lists_every_member<SetProduction>());
 
 template <>
 struct Fields<QueueConstruction> {
@@ -342,6 +369,7 @@ struct Fields<QueueConstruction> {
       field("kind", &QueueConstruction::kind),
   };
 };
+static_assert(lists_every_member<QueueConstruction>());
 
 template <>
 struct Fields<CancelConstruction> {
@@ -351,6 +379,7 @@ struct Fields<CancelConstruction> {
       field("index", &CancelConstruction::index),
   };
 };
+static_assert(lists_every_member<CancelConstruction>());
 
 template <>
 struct Fields<SetTemplate> {
@@ -362,6 +391,7 @@ struct Fields<SetTemplate> {
       field("battalions", &SetTemplate::battalions),
   };
 };
+static_assert(lists_every_member<SetTemplate>());
 
 template <>
 struct Fields<RecruitDivision> {
@@ -372,6 +402,7 @@ struct Fields<RecruitDivision> {
       field("province", &RecruitDivision::province),
   };
 };
+static_assert(lists_every_member<RecruitDivision>());
 
 template <>
 struct Fields<MoveDivision> {
@@ -382,6 +413,7 @@ struct Fields<MoveDivision> {
       field("target", &MoveDivision::target),
   };
 };
+static_assert(lists_every_member<MoveDivision>());
 
 template <>
 struct Fields<StopDivision> {
@@ -391,6 +423,7 @@ struct Fields<StopDivision> {
       field("division", &StopDivision::division),
   };
 };
+static_assert(lists_every_member<StopDivision>());
 
 template <>
 struct Fields<DeclareWar> {
@@ -400,6 +433,7 @@ struct Fields<DeclareWar> {
       field("target", &DeclareWar::target),
   };
 };
+static_assert(lists_every_member<DeclareWar>());
 
 template <>
 struct Fields<SetAi> {
@@ -409,12 +443,14 @@ struct Fields<SetAi> {
       field("enabled", &SetAi::enabled),
   };
 };
+static_assert(lists_every_member<SetAi>());
 
 template <>
 struct Fields<CreateArmy> {
   static constexpr std::string_view name = "CreateArmy";
   static constexpr auto list = std::tuple{field("country", &CreateArmy::country)};
 };
+static_assert(lists_every_member<CreateArmy>());
 
 template <>
 struct Fields<DisbandArmy> {
@@ -424,6 +460,7 @@ struct Fields<DisbandArmy> {
       field("army", &DisbandArmy::army),
   };
 };
+static_assert(lists_every_member<DisbandArmy>());
 
 template <>
 struct Fields<AssignToArmy> {
@@ -434,6 +471,7 @@ struct Fields<AssignToArmy> {
       field("divisions", &AssignToArmy::divisions),
   };
 };
+static_assert(lists_every_member<AssignToArmy>());
 
 template <>
 struct Fields<AssignCommander> {
@@ -444,6 +482,7 @@ struct Fields<AssignCommander> {
       field("commander", &AssignCommander::commander),
   };
 };
+static_assert(lists_every_member<AssignCommander>());
 
 template <>
 struct Fields<SetArmyOrder> {
@@ -454,6 +493,7 @@ struct Fields<SetArmyOrder> {
       field("order", &SetArmyOrder::order),
   };
 };
+static_assert(lists_every_member<SetArmyOrder>());
 
 }  // namespace vardeck
 
