@@ -1,6 +1,7 @@
 // Headless run of a new game: the default map parameters on the built-in content (another
-// seed on request), advanced a number of game days with every country run by the computer.
-// Prints each day's events and, at the end, a summary of the world.
+// seed on request), or of a saved game, advanced a number of game days with every country run
+// by the computer. Prints each day's events and, at the end, a summary of the world; saves
+// the game at the end on request.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "sim/economy.hpp"
 #include "sim/geo.hpp"
 #include "sim/mapgen.hpp"
+#include "sim/save.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
 
@@ -26,14 +29,18 @@ namespace {
 using namespace vardeck;
 
 constexpr std::string_view kUsage =
-    "usage: vardeck_run [--days N] [--seed N]\n"
+    "usage: vardeck_run [--days N] [--seed N] [--load FILE] [--save FILE]\n"
     "  Makes a new game with the default parameters on the built-in content, advances it N\n"
     "  game days (default 365) and prints each day's events and a summary of the world.\n"
-    "  --seed sets the map seed (default 1936).\n";
+    "  --seed sets the map seed of a new game (default 1936).\n"
+    "  --load continues the game saved in FILE instead of making a new one.\n"
+    "  --save writes the game to FILE when the run ends.\n";
 
 struct Options {
   std::uint64_t days = 365;
   std::uint64_t seed = MapGenParams::defaults().seed;
+  std::optional<std::string> load;  // a save file to continue
+  std::optional<std::string> save;  // where to save the game at the end
 };
 
 std::optional<std::uint64_t> parse_number(std::string_view text) {
@@ -51,6 +58,11 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
     if (arg == "-h" || arg == "--help") {
       help = true;
       return std::nullopt;
+    }
+    if (arg == "--load" || arg == "--save") {
+      if (i + 1 >= argc) return std::string(arg) + " needs a file";
+      (arg == "--load" ? options.load : options.save) = argv[++i];
+      continue;
     }
     if (arg != "--days" && arg != "--seed") return "unknown argument '" + std::string(arg) + "'";
     if (i + 1 >= argc) return std::string(arg) + " needs a number";
@@ -176,14 +188,32 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  MapGenParams params = MapGenParams::defaults();
-  params.seed = options.seed;
-  Simulation sim = Simulation::create(params);
+  Simulation sim;
+  if (options.load) {
+    auto read = SaveGame::read(*options.load);
+    if (!read) {
+      std::cerr << "vardeck_run: " << read.error().display() << "\n";
+      return 1;
+    }
+    auto loaded = Simulation::from_save(std::move(read).value(), Content::base());
+    if (!loaded) {
+      std::cerr << "vardeck_run: " << loaded.error().display() << "\n";
+      return 1;
+    }
+    sim = std::move(loaded).value();
+    std::printf("Saved game %s, seed %llu: %zu provinces, %zu states, %zu countries, on %s\n",
+                options.load->c_str(), static_cast<unsigned long long>(sim.geo.params.seed),
+                sim.geo.provinces.size(), sim.geo.states.size(), sim.world.countries.size(),
+                date_text(sim.world.date).c_str());
+  } else {
+    MapGenParams params = MapGenParams::defaults();
+    params.seed = options.seed;
+    sim = Simulation::create(params);
+    std::printf("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",
+                static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(),
+                sim.geo.states.size(), sim.world.countries.size(), date_text(sim.world.date).c_str());
+  }
   const Names names{sim};
-
-  std::printf("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",
-              static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(),
-              sim.geo.states.size(), sim.world.countries.size(), date_text(sim.world.date).c_str());
 
   // Each tick's happenings carry the date the tick ends on: the daily rules run in the tick
   // that reaches midnight, so they stand under the new day.
@@ -202,5 +232,11 @@ int main(int argc, char** argv) {
   }
 
   print_summary(sim, rejected);
+  if (options.save) {
+    if (const auto written = sim.to_save().write(*options.save); !written) {
+      std::cerr << "vardeck_run: " << written.error().display() << "\n";
+      return 1;
+    }
+  }
   return 0;
 }
