@@ -347,6 +347,8 @@ TEST(SaveDocument, TopLevelFormsDefaultsAndFaults) {
   ASSERT_EQ(text, R"({"version":11,"params":)" + params + R"(,"content":)" + content + R"(,"state":)" + state +
                       R"(,"pending":[{"CreateArmy":{"country":0}}]})");
   EXPECT_EQ(save::parse_save(text).value(), save);
+  // A new game starts at 00:00 on 1 January 1936.
+  EXPECT_EQ(state.rfind(R"({"date":{"hours":-298056},"provinces":[{"owner":)", 0), 0u);
 
   SaveGame without_pending = save;
   without_pending.pending.clear();
