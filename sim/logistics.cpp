@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "sim/forces.hpp"
 #include "sim/military.hpp"
 
 namespace vardeck::logistics {
@@ -120,8 +121,7 @@ class NetworkSearch {
 // A division the daily step can work on: trained, with an owner and a location the world's
 // tables hold. Anything else can only come from a damaged save and is left as it is.
 bool in_scope(const Geography& geo, const WorldState& world, const Division& d) {
-  return d.training == 0 && world.has_country(d.owner) && d.location.index() < geo.provinces.size() &&
-         world.has_province(d.location);
+  return d.training == 0 && world.has_country(d.owner) && forces::valid_province(geo, world, d.location);
 }
 
 std::uint64_t demand_key(StateId state, CountryId owner) {
@@ -249,7 +249,7 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
                                newly_cut_off[c], first_cut_off[c]);
   }
 
-  military::remove_destroyed(world, report);
+  forces::remove_destroyed(world, report);
 }
 
 }  // namespace vardeck::logistics
