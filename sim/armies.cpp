@@ -175,23 +175,11 @@ void organize(const Geography& geo, const Content& content, WorldState& world,
   places.erase(std::unique(places.begin(), places.end()), places.end());
   if (places.empty()) return;
 
-  // Farthest-point picking: each new seat is the place farthest from all seats so far, so the
-  // armies start spread over the country; ties go to the lower province id.
-  const std::size_t seat_count = std::min(places.size(), armies_wanted);
-  std::vector<ProvinceId> seats{places.front()};
-  std::vector<std::int64_t> nearest(places.size(), std::numeric_limits<std::int64_t>::max());
-  std::vector<bool> is_seat(places.size(), false);
-  is_seat[0] = true;
-  while (seats.size() < seat_count) {
-    std::optional<std::size_t> pick;
-    for (std::size_t j = 0; j < places.size(); ++j) {
-      if (is_seat[j]) continue;
-      nearest[j] = std::min(nearest[j], geo.nearness(places[j], seats.back()));
-      if (!pick || nearest[j] > nearest[*pick]) pick = j;
-    }
-    is_seat[*pick] = true;
-    seats.push_back(places[*pick]);
-  }
+  // Seats by farthest-point picking from the lowest place, so the armies start spread over the
+  // country; ties go to the lower province id.
+  const std::vector<ProvinceId> seats = geo::farthest_picks(
+      places, 0, armies_wanted, [&](ProvinceId a, ProvinceId b) { return geo.nearness(a, b); },
+      [](std::int64_t d) { return d; });
 
   std::vector<ArmyId> armies;
   armies.reserve(seats.size());

@@ -65,12 +65,6 @@ class WarTable {
   std::vector<std::uint32_t> pairs_;
 };
 
-// Whether the id names a province of both the map and the world: the check every rule makes
-// before it reads a province it did not enumerate itself.
-inline bool valid_province(const Geography& geo, const WorldState& world, ProvinceId province) {
-  return geo.has_province(province) && world.has_province(province);
-}
-
 // Whether a division of `country` may enter `province`: land with a controller that is the
 // country itself or at war with it. Ids outside the tables are never passable.
 bool passable(const Geography& geo, const WorldState& world, const WarTable& wars,

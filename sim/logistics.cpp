@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "sim/economy.hpp"
 #include "sim/forces.hpp"
 #include "sim/military.hpp"
 
@@ -121,7 +122,7 @@ class NetworkSearch {
 // A division the daily step can work on: trained, with an owner and a location the world's
 // tables hold. Anything else can only come from a damaged save and is left as it is.
 bool in_scope(const Geography& geo, const WorldState& world, const Division& d) {
-  return d.training == 0 && world.has_country(d.owner) && forces::valid_province(geo, world, d.location);
+  return d.training == 0 && world.has_country(d.owner) && valid_province(geo, world, d.location);
 }
 
 std::uint64_t demand_key(StateId state, CountryId owner) {
@@ -143,14 +144,7 @@ std::vector<std::uint16_t> province_supply(const Geography& geo, const Content& 
   if (world.provinces.size() < geo.provinces.size()) return table;
   // Every country's held states from one pass over the states, so the daily cost does not
   // grow with countries times states.
-  std::vector<std::vector<StateId>> held(world.countries.size());
-  for (std::size_t s = 0; s < geo.states.size(); ++s) {
-    const ProvinceId seat = geo.states[s].seat;
-    if (seat.index() >= geo.provinces.size() || geo.provinces[seat.index()].sea) continue;
-    const ProvinceState& p = world.provinces[seat.index()];
-    if (!p.owner || p.owner != p.controller || !world.has_country(*p.owner)) continue;
-    held[p.owner->index()].push_back(StateId(static_cast<std::uint32_t>(s)));
-  }
+  const std::vector<std::vector<StateId>> held = economy::held_states_by_country(geo, world);
   NetworkSearch search(geo, content, world);
   for (std::size_t c = 0; c < world.countries.size(); ++c) {
     const Country& country = world.countries[c];

@@ -99,7 +99,7 @@ Moves move_divisions(const Geography& geo, const Content& content, WorldState& w
     }
     if (!d.movement) continue;
     Movement& m = *d.movement;
-    if (m.path.empty() || !forces::valid_province(geo, world, d.location)) {
+    if (m.path.empty() || !valid_province(geo, world, d.location)) {
       d.movement.reset();
       continue;
     }
@@ -156,7 +156,7 @@ std::uint64_t step_cost(const Geography& geo, const Content& content, const Worl
 std::optional<std::vector<ProvinceId>> find_path(const Geography& geo, const Content& content,
                                                  const WorldState& world, CountryId country,
                                                  ProvinceId from, ProvinceId to) {
-  if (from == to || !forces::valid_province(geo, world, from)) return std::nullopt;
+  if (from == to || !valid_province(geo, world, from)) return std::nullopt;
   const forces::WarTable wars(world);
   if (!forces::passable(geo, world, wars, country, to)) return std::nullopt;
 
@@ -210,9 +210,9 @@ std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& cont
   if (!division.movement || division.movement->path.empty()) return std::nullopt;
   const Movement& m = *division.movement;
   for (const ProvinceId p : m.path) {
-    if (!forces::valid_province(geo, world, p)) return std::nullopt;
+    if (!valid_province(geo, world, p)) return std::nullopt;
   }
-  if (!forces::valid_province(geo, world, division.location)) return std::nullopt;
+  if (!valid_province(geo, world, division.location)) return std::nullopt;
   const std::uint64_t speed = std::max<std::uint64_t>(effective_speed(division), 1);
   const std::uint64_t first = step_cost(geo, content, world, division.location, m.path.front());
   std::uint64_t remaining = first > m.progress ? first - m.progress : 0;

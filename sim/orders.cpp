@@ -24,12 +24,12 @@ namespace vardeck::orders {
 namespace {
 
 bool land(const Geography& geo, const WorldState& world, ProvinceId p) {
-  return forces::valid_province(geo, world, p) && !geo.province(p).sea;
+  return valid_province(geo, world, p) && !geo.province(p).sea;
 }
 
 std::optional<CountryId> controller_of(const Geography& geo, const WorldState& world,
                                        ProvinceId p) {
-  if (!forces::valid_province(geo, world, p)) return std::nullopt;
+  if (!valid_province(geo, world, p)) return std::nullopt;
   return world.province(p).controller;
 }
 

@@ -87,7 +87,7 @@ class Applier {
   }
 
   Outcome operator()(const SetOwner& c) {
-    if (!forces::valid_province(geo_, world_, c.province)) return refuse("no such province");
+    if (!valid_province(geo_, world_, c.province)) return refuse("no such province");
     if (geo_.province(c.province).sea) return refuse("sea provinces cannot be owned");
     if (!world_.has_country(c.country)) return refuse("no such country");
     ProvinceState& province = world_.province(c.province);
@@ -161,7 +161,7 @@ class Applier {
 
   Outcome operator()(const RecruitDivision& c) {
     if (auto refused = issuer(c.country)) return *refused;
-    if (!forces::valid_province(geo_, world_, c.province)) return refuse("no such province");
+    if (!valid_province(geo_, world_, c.province)) return refuse("no such province");
     const ProvinceState& province = world_.province(c.province);
     if (province.owner != c.country || province.controller != c.country) {
       return refuse("divisions must be raised in own land provinces");

@@ -137,7 +137,7 @@ void resolve_battles(const Geography& geo, const Content& content, WorldState& w
   };
 
   for (const Battle& battle : battles) {
-    if (!forces::valid_province(geo, world, battle.province)) continue;
+    if (!valid_province(geo, world, battle.province)) continue;
     const std::vector<Division*> attackers = resolve(battle.attackers);
     const std::vector<Division*> defenders = resolve(battle.defenders);
     if (attackers.empty() || defenders.empty()) continue;
@@ -175,7 +175,7 @@ void resolve_battles(const Geography& geo, const Content& content, WorldState& w
     for (Division* d : defenders) {
       std::optional<ProvinceId> refuge;
       for (const ProvinceId n : geo.province(battle.province).neighbors) {
-        if (!forces::valid_province(geo, world, n) || geo.province(n).sea) continue;
+        if (!valid_province(geo, world, n) || geo.province(n).sea) continue;
         if (world.province(n).controller != d->owner) continue;
         const std::vector<std::uint32_t>& there = at[n.index()];
         const bool hostile = std::any_of(there.begin(), there.end(), [&](std::uint32_t j) {
