@@ -124,7 +124,7 @@ std::vector<StateId> owned_states(const Geography& geo, const WorldState& world,
   std::vector<StateId> out;
   for (std::size_t s = 0; s < geo.states.size(); ++s) {
     const ProvinceId seat = geo.states[s].seat;
-    if (world.has_province(seat) && world.provinces[seat.index()].owner == country) {
+    if (valid_province(geo, world, seat) && world.province(seat).owner == country) {
       out.push_back(StateId(static_cast<std::uint32_t>(s)));
     }
   }
@@ -179,7 +179,7 @@ std::optional<std::string> check_construction(const Geography& geo, const Conten
   if (!geo.has_state(state) || state.index() >= world.states.size()) return "no such state";
   if (kind.index() >= content.constructions.size()) return "no such construction";
   const ProvinceId seat = geo.states[state.index()].seat;
-  const ProvinceState* seat_state = world.has_province(seat) ? &world.provinces[seat.index()] : nullptr;
+  const ProvinceState* seat_state = valid_province(geo, world, seat) ? &world.province(seat) : nullptr;
   if (!seat_state || seat_state->owner != country) return "state is not owned by this country";
   if (seat_state->controller != country) return "state is occupied";
 

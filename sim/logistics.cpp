@@ -59,8 +59,7 @@ class NetworkSearch {
 
  private:
   bool open_to(CountryId c, ProvinceId p) const {
-    return p.index() < geo_.provinces.size() && !geo_.provinces[p.index()].sea &&
-           world_.provinces[p.index()].controller == c;
+    return valid_province(geo_, world_, p) && !geo_.province(p).sea && world_.province(p).controller == c;
   }
 
   // The origin is the capital while the country controls it, else the held seat of the best
