@@ -1,7 +1,7 @@
 #pragma once
-// The rules of wars and battles: who is at war, battle power, the battles of an hour and
-// their resolution, recovery, reinforcement and capitulation. The records are in
-// war_records.hpp.
+// The rules of wars and battles: battle power, the battles of an hour and their resolution,
+// recovery, reinforcement and capitulation. The records are in war_records.hpp; who is at war
+// with whom is looked up in the forces' table (forces.hpp).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,9 +13,6 @@
 namespace vardeck {
 
 struct Content;
-struct Division;
-struct Geography;
-struct WorldState;
 struct TickReport;
 
 namespace war {
