@@ -11,7 +11,6 @@
 #include <variant>
 #include <vector>
 
-#include "sim/armies.hpp"
 #include "sim/content.hpp"
 #include "sim/forces.hpp"
 #include "sim/geo.hpp"
