@@ -42,7 +42,9 @@ std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& cont
 // report and sets its borders_changed flag when the control of a province changed.
 void hourly(const Geography& geo, const Content& content, WorldState& world, TickReport& report);
 
-// The military rules and their callers clear away destroyed divisions with the forces' rule.
+// The military rules and their callers find divisions by id and clear away destroyed divisions
+// with the forces' index and rule.
+using forces::DivisionIndex;
 using forces::remove_destroyed;
 
 // One game day of manpower growth: every country gains 1 per 36,500 inhabitants of the
