@@ -3,9 +3,9 @@
 // decisions as the same commands a player sends.
 #include <vector>
 
+#include "sim/commands.hpp"
 #include "sim/content.hpp"
 #include "sim/geo.hpp"
-#include "sim/sim.hpp"
 #include "sim/world.hpp"
 
 namespace vardeck::ai {
