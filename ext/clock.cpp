@@ -12,6 +12,7 @@
 #include "ext/events.hpp"
 #include "ext/ids.hpp"
 #include "ext/vardeck_game.hpp"
+#include "sim/commands.hpp"
 
 namespace vardeck {
 

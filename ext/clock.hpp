@@ -6,7 +6,7 @@
 
 #include <godot_cpp/variant/dictionary.hpp>
 
-#include "sim/sim.hpp"
+#include "sim/report.hpp"
 
 namespace vardeck::ext::clock {
 

@@ -3,7 +3,7 @@
 // first and then the kind's own keys in a fixed order; one per completed construction.
 #include <godot_cpp/variant/dictionary.hpp>
 
-#include "sim/sim.hpp"
+#include "sim/report.hpp"
 
 namespace vardeck::ext {
 

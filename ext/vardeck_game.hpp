@@ -21,7 +21,7 @@
 #include <godot_cpp/variant/vector2i.hpp>
 
 #include "ext/call.hpp"
-#include "sim/mapgen.hpp"
+#include "sim/geo.hpp"
 #include "sim/sim.hpp"
 
 namespace vardeck {
