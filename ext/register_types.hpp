@@ -2,8 +2,10 @@
 // The library's entry function, exported under the symbol that vardeck.gdextension names.
 #include <gdextension_interface.h>
 
+#include <godot_cpp/core/defs.hpp>
+
 extern "C" {
-GDExtensionBool vardeck_library_init(GDExtensionInterfaceGetProcAddress p_get_proc_address,
-                                     GDExtensionClassLibraryPtr p_library,
-                                     GDExtensionInitialization* r_initialization);
+GDExtensionBool GDE_EXPORT vardeck_library_init(GDExtensionInterfaceGetProcAddress p_get_proc_address,
+                                                GDExtensionClassLibraryPtr p_library,
+                                                GDExtensionInitialization* r_initialization);
 }
