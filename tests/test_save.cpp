@@ -27,6 +27,7 @@
 #include "sim/save/codec.hpp"
 #include "sim/save/records.hpp"
 #include "sim/sim.hpp"
+#include "support/hostile.hpp"
 
 namespace vardeck {
 namespace {
@@ -730,6 +731,40 @@ TEST(SaveLoad, HostileFilesLeaveTheGameInHand) {
   EXPECT_EQ(load_into(game, dir.file("good.json")), "");
   EXPECT_EQ(game.world, before.world);
   EXPECT_EQ(game.pending, before.pending);
+}
+
+// Every game the system makes loads again, however odd its map and however hostile the
+// commands it has taken: the checks of a loaded world refuse only what the rules never make.
+TEST(SaveLoad, GamesOnOddMapsAfterHostileCommandsLoadAgain) {
+  struct Case {
+    std::uint32_t width, height;
+    float land_ratio;
+    std::uint32_t land, sea, countries;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0.4f, 10, 2, 2},     {1, 1, 0.4f, 10, 2, 2},       {2, 1, 0.4f, 1, 1, 1},
+      {64, 32, 0.4f, 0, 0, 0},    {64, 32, 0.4f, 5000, 5000, 3}, {64, 32, 0.4f, 20, 4, 60},
+      {64, 32, 0.4f, 20, 4, 0xffffffffu}, {64, 32, -1.0f, 20, 4, 3}, {64, 32, 2.0f, 20, 4, 3},
+      {4096, 1, 0.4f, 20, 4, 3},  {1, 4096, 0.4f, 20, 4, 3},    {240, 120, 0.4f, 60, 10, 4},
+  };
+  for (const Case& c : cases) {
+    MapGenParams params = MapGenParams::defaults();
+    params.width = c.width;
+    params.height = c.height;
+    params.land_ratio = c.land_ratio;
+    params.land_provinces = c.land;
+    params.sea_provinces = c.sea;
+    params.countries = c.countries;
+    Simulation sim = Simulation::create(params);
+    std::vector<std::pair<CountryId, CountryId>> wars;
+    if (sim.world.countries.size() >= 2) wars.emplace_back(CountryId(0), CountryId(1));
+    hostile::run_hostile(sim, c.width ^ c.countries, 3, 30, 30, wars);
+    const std::string text = save::encode(sim.to_save());
+    auto loaded = Simulation::from_save(save::parse_save(text).value(), sim.content);
+    ASSERT_TRUE(loaded) << c.width << "x" << c.height << ": " << loaded.error().display();
+    EXPECT_EQ(loaded.value().world, sim.world);
+    EXPECT_EQ(loaded.value().pending, sim.pending);
+  }
 }
 
 // ---- a generated war, saved and continued
