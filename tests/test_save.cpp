@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -457,6 +458,12 @@ TEST(SaveFiles, WriteAndReadWholeFiles) {
       {std::string(dir.file("newline.json")) + std::string(1, '\0') + "x", "I/O error: path contains a NUL character"},
   };
   for (const Case& c : unreadable) EXPECT_EQ(SaveGame::read(c.path).error().display(), c.error) << c.path;
+  // Only plain files are read: a pipe without a writer must not hang the caller, a device such
+  // as /dev/zero must not fill the memory.
+  const std::string pipe = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(SaveGame::read(pipe).error().display(), "I/O error: not a regular file");
+  EXPECT_EQ(SaveGame::read("/dev/zero").error().display(), "I/O error: not a regular file");
 
   fs::create_directories(dir.file("folder/inside"));
   const std::vector<Case> unwritable = {
@@ -466,6 +473,16 @@ TEST(SaveFiles, WriteAndReadWholeFiles) {
       {dir.file("newline.json/below.json"), "I/O error: Not a directory"},
   };
   for (const Case& c : unwritable) EXPECT_EQ(save.write(c.path).error().display(), c.error) << c.path;
+  // Renaming over a pipe would leave a plain file in its place: refused.
+  EXPECT_EQ(save.write(pipe).error().display(), "I/O error: not a regular file");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  fs::remove(pipe);
+  // A symbolic link stays a link to the file it names, which now holds the save.
+  spit(dir.file("real.json"), "old");
+  fs::create_symlink("real.json", dir.file("link.json"));
+  ASSERT_TRUE(save.write(dir.file("link.json")));
+  EXPECT_TRUE(fs::is_symlink(dir.file("link.json")));
+  EXPECT_EQ(slurp(dir.file("real.json")), text);
   EXPECT_EQ(slurp(dir.file("newline.json")), text + "\n  \r\n");
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".vardeck-save-"), std::string::npos) << entry.path();

@@ -74,10 +74,20 @@ int create_temporary(const std::filesystem::path& dir, std::string& name) {
 // renames it over the target: the old file stays whole until the new one is complete.
 Result<Unit, SaveError> replace_file(const std::string& path, std::string_view text) {
   namespace fs = std::filesystem;
-  const fs::path target(path);
+  fs::path target(path);
+  // A symbolic link stays a link: the file it names is the one replaced.
+  std::error_code ec;
+  if (fs::is_symlink(target, ec)) {
+    const fs::path resolved = fs::canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  // Renaming over a device or a pipe would put a plain file in its place.
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+    return err(SaveError(SaveError::Io{"not a regular file"}));
+  }
   const fs::path dir = target.parent_path();
   if (!dir.empty()) {
-    std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return err(io_error(ec));
   }
@@ -86,11 +96,11 @@ Result<Unit, SaveError> replace_file(const std::string& path, std::string_view t
   if (fd < 0) return err(io_error(errno));
   // A save written over an older one keeps that file's permissions.
   struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   const bool written = write_all(fd, text) && ::fsync(fd) == 0;
   int error = written ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
     return err(io_error(error));
@@ -99,13 +109,24 @@ Result<Unit, SaveError> replace_file(const std::string& path, std::string_view t
 }
 
 Result<std::string, SaveError> read_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking, so that a pipe with no writer cannot hang the caller; only a
+  // plain file is read (a device such as /dev/zero would never end).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return err(io_error(errno));
   std::string data;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    data.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return err(io_error(error));
   }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(info.st_mode)) return err(io_error(EISDIR));
+    return err(SaveError(SaveError::Io{"not a regular file"}));
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (info.st_size > 0) data.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
