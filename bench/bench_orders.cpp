@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/command.hpp"
+#include "sim/armies.hpp"
 #include "sim/orders.hpp"
 #include "sim/sim.hpp"
 

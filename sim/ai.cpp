@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/command.hpp"
+#include "sim/armies.hpp"
 #include "sim/economy.hpp"
 #include "sim/military.hpp"
 #include "sim/saturate.hpp"

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "sim/commands.hpp"
 #include "sim/content.hpp"
 #include "sim/date.hpp"
 #include "sim/geo.hpp"
 #include "sim/ids.hpp"
 #include "sim/rng.hpp"
-#include "sim/sim.hpp"
 #include "sim/war.hpp"
 #include "sim/world.hpp"
 

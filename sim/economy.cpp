@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "sim/geo.hpp"
+#include "sim/report.hpp"
 #include "sim/saturate.hpp"
-#include "sim/sim.hpp"
 #include "sim/world.hpp"
 
 namespace vardeck {
@@ -324,6 +324,10 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
       }
     }
   }
+}
+
+void grow_population(WorldState& world) {
+  for (ProvinceState& p : world.provinces) p.population += p.population * 3 / 100000;
 }
 
 }  // namespace economy

@@ -7,7 +7,7 @@
 
 #include "sim/content.hpp"
 #include "sim/geo.hpp"
-#include "sim/sim.hpp"
+#include "sim/report.hpp"
 #include "sim/world.hpp"
 
 namespace vardeck::logistics {

@@ -6,9 +6,9 @@
 #include <tuple>
 #include <utility>
 
-#include "sim/command.hpp"
+#include "sim/armies.hpp"
 #include "sim/geo.hpp"
-#include "sim/sim.hpp"
+#include "sim/report.hpp"
 #include "sim/war.hpp"
 #include "sim/world.hpp"
 
@@ -273,6 +273,18 @@ void hourly(const Geography& geo, const Content& content, WorldState& world, Tic
   war::recover(world, battles);
   world.battles = std::move(battles);
   report.borders_changed = report.borders_changed || borders_changed;
+}
+
+void grow_manpower(WorldState& world) {
+  // Manpower follows the land a country owns, occupied or not, summed before the division so
+  // that many small provinces still add up.
+  std::vector<std::uint64_t> people(world.countries.size(), 0);
+  for (const ProvinceState& p : world.provinces) {
+    if (p.owner && p.owner->index() < people.size()) people[p.owner->index()] += p.population;
+  }
+  for (std::size_t i = 0; i < world.countries.size(); ++i) {
+    world.countries[i].military.manpower += people[i] / 36500;
+  }
 }
 
 }  // namespace military

@@ -11,11 +11,11 @@
 #include <variant>
 #include <vector>
 
-#include "sim/command.hpp"
+#include "sim/armies.hpp"
 #include "sim/content.hpp"
 #include "sim/geo.hpp"
 #include "sim/military.hpp"
-#include "sim/sim.hpp"
+#include "sim/report.hpp"
 #include "sim/war.hpp"
 #include "sim/world.hpp"
 

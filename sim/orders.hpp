@@ -1,64 +1,23 @@
 #pragma once
-// Army orders: the standing order an army carries out once a day, its check, and the daily
-// routine that turns every army's order into ordinary move and order commands.
+// Army orders: the check of the standing order an army carries out once a day, and the daily
+// routine that turns every army's order into ordinary move and order commands. The orders
+// themselves are records (army_records.hpp).
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "sim/result.hpp"
-
+#include "sim/army_records.hpp"
+#include "sim/commands.hpp"
 #include "sim/ids.hpp"
+#include "sim/result.hpp"
 
 namespace vardeck {
 
-// Hold a line of provinces, in the order given.
-struct Hold {
-  std::vector<ProvinceId> provinces;
-  friend bool operator==(const Hold&, const Hold&) = default;
-};
-
-// Advance on an objective.
-struct Advance {
-  ProvinceId target;
-  friend bool operator==(const Advance&, const Advance&) = default;
-};
-
-// Gather in a province.
-struct Reserve {
-  ProvinceId province;
-  friend bool operator==(const Reserve&, const Reserve&) = default;
-};
-
-// Variant names and fields are also written so in save files; the order is fixed.
-using ArmyOrder = std::variant<Hold, Advance, Reserve>;
-
-// The world's and the commands' headers need ArmyOrder themselves, so the rules below name
-// their types by declaration only. Command is redeclared as the very same variant the
-// simulation header defines; the compiler refuses the pair should they ever differ.
 struct Content;
 struct Division;
 struct Geography;
 struct WorldState;
-struct SetOwner;
-struct SetProduction;
-struct QueueConstruction;
-struct CancelConstruction;
-struct SetTemplate;
-struct RecruitDivision;
-struct MoveDivision;
-struct StopDivision;
-struct DeclareWar;
-struct SetAi;
-struct CreateArmy;
-struct DisbandArmy;
-struct AssignToArmy;
-struct AssignCommander;
-struct SetArmyOrder;
-using Command = std::variant<SetOwner, SetProduction, QueueConstruction, CancelConstruction,
-                             SetTemplate, RecruitDivision, MoveDivision, StopDivision, DeclareWar,
-                             SetAi, CreateArmy, DisbandArmy, AssignToArmy, AssignCommander,
-                             SetArmyOrder>;
 
 namespace orders {
 

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <utility>
 
-#include "sim/command.hpp"
+#include "sim/armies.hpp"
 #include "sim/date.hpp"
 #include "sim/economy.hpp"
 #include "sim/mapgen.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sim/ai.hpp"
-#include "sim/command.hpp"
+#include "sim/armies.hpp"
 #include "sim/economy.hpp"
 #include "sim/logistics.hpp"
 #include "sim/mapgen.hpp"
@@ -373,20 +373,9 @@ TickReport Simulation::tick() {
   report.new_day = world.date.hour() == 0;
   if (!report.new_day) return report;
 
-  for (ProvinceState& p : world.provinces) p.population += p.population * 3 / 100000;
-
+  economy::grow_population(world);
   economy::daily(geo, *content, world, report);
-
-  // Manpower follows the land a country owns, occupied or not, summed before the division so
-  // that many small provinces still add up.
-  std::vector<std::uint64_t> people(world.countries.size(), 0);
-  for (const ProvinceState& p : world.provinces) {
-    if (p.owner && p.owner->index() < people.size()) people[p.owner->index()] += p.population;
-  }
-  for (std::size_t i = 0; i < world.countries.size(); ++i) {
-    world.countries[i].military.manpower += people[i] / 36500;
-  }
-
+  military::grow_manpower(world);
   logistics::daily(geo, *content, world, report);
   war::reinforce(world);
   // The capitulation events go straight into the report: the monthly step between them and

@@ -1,30 +1,13 @@
 #pragma once
-// Wars and battles.
+// The rules of wars and battles: who is at war, battle power, the battles of an hour and
+// their resolution, recovery, reinforcement and capitulation. The records are in
+// war_records.hpp.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "sim/date.hpp"
 #include "sim/ids.hpp"
-
-namespace vardeck {
-
-struct War {
-  CountryId attacker;  // the declaring country
-  CountryId defender;
-  GameDate since;
-  friend bool operator==(const War&, const War&) = default;
-};
-
-// A battle of the current hour.
-struct Battle {
-  ProvinceId province;
-  std::vector<DivisionId> attackers;
-  std::vector<DivisionId> defenders;
-  friend bool operator==(const Battle&, const Battle&) = default;
-};
-
-}  // namespace vardeck
+#include "sim/war_records.hpp"
 
 namespace vardeck {
 

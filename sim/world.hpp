@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/command.hpp"
+#include "sim/army_records.hpp"
 #include "sim/date.hpp"
-#include "sim/economy.hpp"
+#include "sim/economy_records.hpp"
 #include "sim/ids.hpp"
-#include "sim/military.hpp"
+#include "sim/military_records.hpp"
 #include "sim/rng.hpp"
-#include "sim/war.hpp"
+#include "sim/war_records.hpp"
 
 namespace vardeck {
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "sim/command.hpp"
+#include "sim/armies.hpp"
 #include "sim/content.hpp"
 #include "sim/economy.hpp"
 #include "sim/geo.hpp"

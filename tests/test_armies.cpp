@@ -1,4 +1,4 @@
-#include "sim/command.hpp"
+#include "sim/armies.hpp"
 
 #include <gtest/gtest.h>
 

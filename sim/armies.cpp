@@ -1,4 +1,4 @@
-#include "sim/command.hpp"
+#include "sim/armies.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -6,8 +6,9 @@
 
 #include "sim/content.hpp"
 #include "sim/geo.hpp"
+#include "sim/military.hpp"
 #include "sim/names.hpp"
-#include "sim/sim.hpp"
+#include "sim/report.hpp"
 #include "sim/world.hpp"
 
 namespace vardeck {
