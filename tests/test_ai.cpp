@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "sim/commands.hpp"
+#include "sim/mapgen.hpp"
+#include "sim/military.hpp"
+#include "sim/report.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
 #include "support/fixture.hpp"
@@ -808,6 +811,70 @@ TEST(AiAttack, ADivisionMayGetADefenceAndAnAttackMoveTheSameDay) {
 
 // ---------------------------------------------------------------------------------------------
 // Soak: the default world played by the computer
+
+// What must hold after every tick of a game run by the computer players.
+void expect_sound(const Simulation& sim, bool new_day) {
+  const WorldState& w = sim.world;
+  std::vector<bool> owns(w.countries.size(), false);
+  for (const ProvinceState& p : w.provinces) {
+    if (p.owner && w.has_country(*p.owner)) owns[p.owner->index()] = true;
+  }
+  for (const Country& c : w.countries) {
+    ASSERT_EQ(c.alive, owns[c.id.index()]) << c.tag << " on " << w.date.hours;
+  }
+  for (const Division& d : w.divisions) {
+    ASSERT_TRUE(sim.geo.has_province(d.location) && !sim.geo.province(d.location).sea)
+        << "division " << d.id.value;
+    ASSERT_TRUE(w.has_country(d.owner) && w.country(d.owner).alive) << "division " << d.id.value;
+    ASSERT_LE(d.supply, 1000u);
+  }
+  for (const std::uint16_t s : w.supply) ASSERT_LE(s, 1000u);
+  // The battles were found at the start of the hour; wars change only in the daily step, at
+  // the end of the tick that starts a day, so the check waits for the next hour.
+  if (new_day) return;
+  const military::DivisionIndex index(w.divisions);
+  for (const Battle& b : w.battles) {
+    for (const DivisionId a : b.attackers) {
+      for (const DivisionId d : b.defenders) {
+        const auto i = index.find(a);
+        const auto j = index.find(d);
+        if (!i || !j) continue;  // destroyed in the battle
+        ASSERT_TRUE(w.at_war(w.divisions[*i].owner, w.divisions[*j].owner))
+            << "battle at " << b.province.value << " on " << w.date.hours;
+      }
+    }
+  }
+}
+
+TEST(AiSoak, TwoYearsOfTheDefaultWorldPlayedByTheComputer) {
+  Simulation a = Simulation::create(MapGenParams::defaults());
+  Simulation b = a;
+  const WorldState start = a.world;
+  std::size_t wars = 0;
+  std::size_t capitulations = 0;
+  const GameDate end = at(1938, 1, 1);
+  while (a.world.date < end) {
+    const TickReport report = a.tick();
+    ASSERT_EQ(report, b.tick()) << a.world.date.hours;
+    for (const Event& e : report.events) {
+      wars += std::holds_alternative<WarDeclared>(e);
+      capitulations += std::holds_alternative<Capitulated>(e);
+    }
+    expect_sound(a, report.new_day);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_EQ(a.world, b.world);
+  std::size_t changed = 0;
+  for (std::size_t p = 0; p < start.provinces.size(); ++p) {
+    changed += start.provinces[p].owner != a.world.provinces[p].owner;
+  }
+  EXPECT_GT(wars, 0u);
+  EXPECT_GT(capitulations, 0u);
+  EXPECT_GT(changed, 0u);
+  RecordProperty("wars", static_cast<int>(wars));
+  RecordProperty("capitulations", static_cast<int>(capitulations));
+  RecordProperty("provinces_changed_hands", static_cast<int>(changed));
+}
 
 }  // namespace
 }  // namespace vardeck

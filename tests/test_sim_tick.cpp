@@ -153,6 +153,34 @@ TEST(Tick, ArmyOrdersAreAppliedAtOnceAndTheirRefusalsReported) {
             (std::vector<Rejected>{{MoveDivision{kAldoria, cut, prov(0)}, "no path to target"}}));
 }
 
+TEST(Tick, ComputerPlayersPlanOnTheNewDayWithTheWorldsGenerator) {
+  // West holds both ends of a row whose middle belongs to a country at peace with it:
+  //   P0 (West) | P1 P2 P3 (Middle) | P4 (West)
+  fixture::MapSpec map;
+  map.cells = {{0, 1, 2, 3, 4}};
+  map.terrain.assign(5, Terrain::Plains);
+  map.states = {{"West", {0, 4}, 0}, {"Middle", {1, 2, 3}, 1}};
+  fixture::World w = fixture::World::make(fixture::base_like_content(), map,
+                                          {fixture::CountrySpec{"WES", "West", {}, {0}, 0},
+                                           fixture::CountrySpec{"MID", "Middle", {}, {1}, 1}});
+  const CountryId west{0};
+  w.add_division(west, prov(0));
+  const DivisionId spare = w.add_division(west, prov(0));
+  w.world.date = at(1936, 1, 1, 23);  // the tick reaches West's economic day
+  Simulation sim = w.simulation();
+  const TickReport report = sim.tick();
+  // The defence step sends the second division to the far end, which it cannot reach; the
+  // economic step raises a third one with the day's only draw.
+  EXPECT_EQ(report.rejected,
+            (std::vector<Rejected>{{MoveDivision{west, spare, prov(4)}, "no path to target"}}));
+  Rng expected = w.world.rng;
+  expected.next_u64();
+  EXPECT_EQ(sim.world.rng, expected);
+  EXPECT_EQ(sim.world.divisions.size(), 3u);
+  EXPECT_EQ(sim.world.armies.size(), 1u);  // asked for by the army step
+  EXPECT_FALSE(sim.world.country(west).economy.construction.empty());
+}
+
 // A small war that moves, fights, builds and gives orders for a few days.
 Simulation busy_game() {
   fixture::World w = fixture::World::small();
