@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
-#include "sim/armies.hpp"
+#include "sim/army_records.hpp"
 #include "sim/economy.hpp"
-#include "sim/military.hpp"
+#include "sim/military_records.hpp"
 #include "sim/saturate.hpp"
+#include "sim/war_records.hpp"
 
 namespace vardeck::ai {
 namespace {
