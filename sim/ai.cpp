@@ -131,7 +131,7 @@ Holdings holdings(const Geography& geo, const Content& content, const WorldState
 
 // The k largest of the values key(e) - 1000 j (j = 0, 1, ...) over the members, ties to the
 // lower member: the same factories that k rounds of "one more to the largest key" hand out,
-// found without k rounds, so that a save with billions of factories cannot stall the day.
+// found without k rounds, so that a world with billions of factories cannot stall the day.
 // Returns how many each member gets.
 std::vector<std::uint64_t> largest_keys(const std::vector<std::int64_t>& keys, std::uint64_t k) {
   std::vector<std::uint64_t> given(keys.size(), 0);
