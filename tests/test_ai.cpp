@@ -58,16 +58,16 @@ Rng advanced(Rng rng, int steps) {
 fixture::World plains_world(const std::vector<std::vector<std::uint32_t>>& cells,
                             const std::vector<std::uint32_t>& owner_of,
                             std::shared_ptr<const Content> content = fixture::base_like_content()) {
-  fixture::MapSpec map;
+  fixture::MapLayout map;
   map.cells = cells;
   map.terrain.assign(owner_of.size(), Terrain::Plains);
-  std::vector<fixture::CountrySpec> countries;
+  std::vector<fixture::CountrySetup> countries;
   const std::uint32_t count = *std::max_element(owner_of.begin(), owner_of.end()) + 1;
   for (std::uint32_t c = 0; c < count; ++c) {
     // Names built by appending: g++ 12 warns falsely about the overlap of a concatenation.
     std::string name = "State ";
     name += std::to_string(c);
-    fixture::MapSpec::State state{name, {}, 0};
+    fixture::MapLayout::State state{name, {}, 0};
     for (std::uint32_t p = 0; p < owner_of.size(); ++p) {
       if (owner_of[p] == c) state.provinces.push_back(p);
     }
@@ -682,7 +682,7 @@ TEST(AiDefence, BusyDivisionsCountButStayAndGarrisonsAreKept) {
 TEST(AiDefence, SparesStayOnTheirOwnLandmass) {
   // An island of West's (P3) beyond the sea: its division is never sent to the mainland.
   //   P0 P1 | P2     sea S4     P3
-  fixture::MapSpec map;
+  fixture::MapLayout map;
   map.cells = {{0, 1, 2, 4, 3}};
   map.terrain = {Terrain::Plains, Terrain::Plains, Terrain::Plains, Terrain::Plains, Terrain::Ocean};
   map.states = {{"West", {0, 1, 3}, 0}, {"East", {2}, 2}};

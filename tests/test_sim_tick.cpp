@@ -156,13 +156,13 @@ TEST(Tick, ArmyOrdersAreAppliedAtOnceAndTheirRefusalsReported) {
 TEST(Tick, ComputerPlayersPlanOnTheNewDayWithTheWorldsGenerator) {
   // West holds both ends of a row whose middle belongs to a country at peace with it:
   //   P0 (West) | P1 P2 P3 (Middle) | P4 (West)
-  fixture::MapSpec map;
+  fixture::MapLayout map;
   map.cells = {{0, 1, 2, 3, 4}};
   map.terrain.assign(5, Terrain::Plains);
   map.states = {{"West", {0, 4}, 0}, {"Middle", {1, 2, 3}, 1}};
   fixture::World w = fixture::World::make(fixture::base_like_content(), map,
-                                          {fixture::CountrySpec{"WES", "West", {}, {0}, 0},
-                                           fixture::CountrySpec{"MID", "Middle", {}, {1}, 1}});
+                                          {fixture::CountrySetup{"WES", "West", {}, {0}, 0},
+                                           fixture::CountrySetup{"MID", "Middle", {}, {1}, 1}});
   const CountryId west{0};
   w.add_division(west, prov(0));
   const DivisionId spare = w.add_division(west, prov(0));
