@@ -1,7 +1,10 @@
 # Sourced by test.sh and run.sh: installs with apt-get whatever build or test dependency is
-# missing (non-interactive, only what is absent).
+# missing (non-interactive, only what is absent). A clang build (CXX=clang++, as test.sh
+# --clang sets) also needs clang.
 need=()
-for pkg in g++ cmake make libgtest-dev libbenchmark-dev libtomlplusplus-dev nlohmann-json3-dev; do
+pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libtomlplusplus-dev nlohmann-json3-dev)
+case "${CXX:-}" in *clang*) pkgs+=(clang) ;; esac
+for pkg in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

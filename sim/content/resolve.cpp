@@ -322,8 +322,8 @@ struct Resolver {
   Result<Unit, ContentError> terrain() {
     auto raw = entries<TerrainDef>(merged, "terrain.toml", "terrain");
     if (!raw) return err(std::move(raw.error()));
-    for (const auto& [id, terrain] : kTerrainIds) {
-      (void)terrain;
+    for (const auto& entry : kTerrainIds) {
+      const std::string_view id = entry.first;
       const auto& list = raw.value();
       const auto found = std::find_if(list.begin(), list.end(), [&](const TerrainDef& t) { return t.id == id; });
       if (found == list.end()) return err(invalid(concat({"terrain '", id, "' is not defined"})));
