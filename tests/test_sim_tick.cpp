@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ios>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "sim/sim.hpp"
 #include "support/fixture.hpp"
+#include "support/world_digest.hpp"
 
 namespace vardeck {
 namespace {
@@ -292,5 +295,83 @@ TEST(Tick, AGeneratedGameRunsTheSameWayTwice) {
   EXPECT_GT(moves, 0u);
 }
 
+// The whole world after 60 game days of the default game with wars under way, as this build
+// makes it. Any change to any rule's result, however small, shows here; a change that is
+// meant re-pins it with the value the failure prints.
+constexpr std::uint64_t kWorldAfter60Days = 0x4c95a385fb41864cull;
+
+// The default game with wars under way, through the player's commands: each country not yet
+// at war attacks its lowest-numbered free neighbour; the defenders' armies hold their
+// capitals; the attackers' armies with an even id advance on the enemy capital, and every
+// fifth day every standing division of an attacker marches on it.
+class DefaultWar {
+ public:
+  DefaultWar() : sim_(Simulation::create(MapGenParams::defaults())) {
+    const WorldState& w = sim_.world;
+    std::vector<bool> taken(w.countries.size(), false);
+    attacker_.assign(w.countries.size(), false);
+    for (std::size_t c = 0; c < w.countries.size(); ++c) {
+      if (taken[c]) continue;
+      std::optional<CountryId> target;
+      for (const ProvinceGeo& p : sim_.geo.provinces) {
+        if (w.provinces[p.id.index()].owner != w.countries[c].id) continue;
+        for (const ProvinceId q : p.neighbors) {
+          const std::optional<CountryId> other = w.provinces[q.index()].owner;
+          if (other && *other != w.countries[c].id && !taken[other->index()] && (!target || *other < *target)) {
+            target = other;
+          }
+        }
+      }
+      if (!target) continue;
+      taken[c] = taken[target->index()] = true;
+      attacker_[c] = true;
+      sim_.submit(DeclareWar{w.countries[c].id, *target});
+    }
+    sim_.apply_pending();
+    for (const Army& army : w.armies) {
+      const std::vector<CountryId> enemies = w.enemies_of(army.owner);
+      if (enemies.empty()) continue;
+      if (!attacker_[army.owner.index()]) {
+        sim_.submit(SetArmyOrder{army.owner, army.id, Hold{{w.country(army.owner).capital}}});
+      } else if (army.id.value % 2 == 0) {
+        sim_.submit(SetArmyOrder{army.owner, army.id, Advance{w.country(enemies.front()).capital}});
+      }
+    }
+  }
+
+  TickReport tick() {
+    const WorldState& w = sim_.world;
+    if (hours_++ % (24 * 5) == 0) {
+      for (const Division& d : w.divisions) {
+        if (!attacker_[d.owner.index()] || d.movement) continue;
+        const std::vector<CountryId> enemies = w.enemies_of(d.owner);
+        if (!enemies.empty()) sim_.submit(MoveDivision{d.owner, d.id, w.country(enemies.front()).capital});
+      }
+    }
+    return sim_.tick();
+  }
+
+  const WorldState& world() const { return sim_.world; }
+
+ private:
+  Simulation sim_;
+  std::vector<bool> attacker_;  // per country
+  std::uint32_t hours_ = 0;
+};
+
+TEST(Tick, TheDefaultGameAfterSixtyDaysIsPinned) {
+  DefaultWar game;
+  std::size_t battles_won = 0;
+  for (int hour = 0; hour < 24 * 60; ++hour) {
+    const TickReport report = game.tick();
+    for (const Event& e : report.events) battles_won += std::holds_alternative<BattleWon>(e) ? 1 : 0;
+  }
+  // The gate only means something while the game it pins is a war.
+  EXPECT_GE(battles_won, 5u);
+  const std::uint64_t digest = testing::digest(game.world());
+  EXPECT_EQ(digest, kWorldAfter60Days)
+      << "the world after 60 days now has the digest 0x" << std::hex << digest
+      << "; if the change of result is meant, set kWorldAfter60Days to it";
+}
 }  // namespace
 }  // namespace vardeck
