@@ -55,7 +55,7 @@ ProvinceId destination(const Division& d) {
 
 // Every country's frontier from one pass over the map; with `only` set, just that country's.
 std::vector<Frontier> frontiers(const Geography& geo, const WorldState& world,
-                                const war::WarTable& wars, std::optional<CountryId> only) {
+                                const forces::WarTable& wars, std::optional<CountryId> only) {
   std::vector<Frontier> out(world.countries.size());
   std::vector<bool> faces_enemy(world.countries.size(), false);
   const std::size_t n = province_count(geo, world);
@@ -374,7 +374,7 @@ void plan_recruitment(const Geography& geo, const WorldState& world, const Surve
 
 Frontier frontier(const Geography& geo, const WorldState& world, CountryId country) {
   if (!world.has_country(country)) return {};
-  const war::WarTable wars(world);
+  const forces::WarTable wars(world);
   return std::move(frontiers(geo, world, wars, country)[country.index()]);
 }
 
@@ -610,7 +610,7 @@ void plan_attacks(const Geography& geo, const Content& content, const WorldState
                   const Survey& survey, CountryId country, const Frontier& frontier,
                   std::vector<Command>& out) {
   if (!survey.at_war(country) || frontier.empty()) return;
-  const war::WarTable& wars = survey.wars();
+  const forces::WarTable& wars = survey.wars();
   const auto enemies_in = [&](ProvinceId p) {
     std::vector<const Division*> found;
     for (const std::uint32_t i : survey.divisions_in(p)) {

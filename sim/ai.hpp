@@ -10,6 +10,7 @@
 #include "sim/commands.hpp"
 #include "sim/content.hpp"
 #include "sim/date.hpp"
+#include "sim/forces.hpp"
 #include "sim/geo.hpp"
 #include "sim/ids.hpp"
 #include "sim/rng.hpp"
@@ -36,7 +37,7 @@ class Survey {
  public:
   Survey(const Geography& geo, const WorldState& world);
 
-  const war::WarTable& wars() const { return wars_; }
+  const forces::WarTable& wars() const { return wars_; }
   // The country is on either side of some war.
   bool at_war(CountryId country) const;
   // Positions in the world's division list, in division order.
@@ -53,7 +54,7 @@ class Survey {
   std::uint64_t strength(CountryId country) const;
 
  private:
-  war::WarTable wars_;
+  forces::WarTable wars_;
   std::vector<bool> at_war_;                    // per country
   std::vector<std::uint32_t> owner_start_;      // per country + 1, into by_owner_
   std::vector<std::uint32_t> by_owner_;

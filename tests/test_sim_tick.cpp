@@ -298,12 +298,13 @@ TEST(Tick, AGeneratedGameRunsTheSameWayTwice) {
 // The whole world after 60 game days of the default game with wars under way, as this build
 // makes it. Any change to any rule's result, however small, shows here; a change that is
 // meant re-pins it with the value the failure prints.
-constexpr std::uint64_t kWorldAfter60Days = 0x4c95a385fb41864cull;
+constexpr std::uint64_t kWorldAfter60Days = 0xb3922cb20069cf1cull;
 
-// The default game with wars under way, through the player's commands: each country not yet
-// at war attacks its lowest-numbered free neighbour; the defenders' armies hold their
-// capitals; the attackers' armies with an even id advance on the enemy capital, and every
-// fifth day every standing division of an attacker marches on it.
+// The default game with wars under way, every country run by the computer and, on top of its
+// plans, these commands of a player: each country not yet at war attacks its lowest-numbered
+// free neighbour; the defenders' armies hold their capitals; the attackers' armies with an
+// even id advance on the enemy capital, and every fifth day every standing division of an
+// attacker marches on it.
 class DefaultWar {
  public:
   DefaultWar() : sim_(Simulation::create(MapGenParams::defaults())) {
