@@ -59,10 +59,8 @@ bool odds_hold(const Geography& geo, const Content& content,
   for (const Division* d : attackers) attack += war::attack_power(*d);
   std::uint64_t defense = 0;
   for (const Division* d : defenders) defense += war::defense_power(*d);
-  // Terrain defence of 1000 or more blocks an attack completely rather than wrapping around.
   const std::uint64_t terrain = content.terrain_def(geo.province(province).terrain).defense;
-  const std::uint64_t open = terrain >= 1000 ? 0 : 1000 - terrain;
-  return attack * open / 1000 * 1000 >= defense * threshold;
+  return war::terrain_reduced(attack, terrain) * 1000 >= defense * threshold;
 }
 
 // What one day's routine looks up over and over, built once: who is at war with whom, the

@@ -386,8 +386,13 @@ TickReport Simulation::tick() {
   const bool first_of_month = world.date.ymd().day == 1;
   if (first_of_month) command::monthly(*content, world);
 
-  // Every country plans on the world as it was before any of the day's planned commands.
-  apply_all(*this, ai::daily(geo, *content, world), report);
+  // Every country plans on the world as it was before any of the day's planned commands. The
+  // planner draws from a copy of the generator, put back before its commands are applied, so
+  // that it can read the world without being able to change it.
+  Rng rng = world.rng;
+  const std::vector<Command> planned = ai::daily(geo, *content, world, rng);
+  world.rng = rng;
+  apply_all(*this, planned, report);
   apply_all(*this, orders::daily(geo, *content, world), report);
 
   report.new_month = first_of_month;

@@ -71,6 +71,12 @@ std::uint64_t defense_power(const Division& d) {
   return p + q;
 }
 
+std::uint64_t terrain_reduced(std::uint64_t power, std::uint64_t terrain_defense) {
+  const unsigned __int128 open = terrain_defense >= 1000 ? 0 : 1000 - terrain_defense;
+  // The product may pass 64 bits only for absurd content; the quotient never exceeds the power.
+  return static_cast<std::uint64_t>(power * open / 1000);
+}
+
 std::vector<Battle> find_battles(const WorldState& world) {
   const WarTable wars(world);
   const std::size_t provinces = world.provinces.size();
@@ -152,10 +158,8 @@ void resolve_battles(const Geography& geo, const Content& content, WorldState& w
     std::uint64_t def = 0;
     for (std::size_t i = 0; i < ed; ++i) def += defense_power(*defenders[i]);
 
-    // Terrain defence above 1000 would turn the factor negative; it counts as a full block.
-    const std::uint64_t open = terrain.defense >= 1000 ? 0 : 1000 - terrain.defense;
     const std::uint64_t to_defender =
-        open * att / 1000 * kDamageNumerator / kDamageDenominator / ed;
+        terrain_reduced(att, terrain.defense) * kDamageNumerator / kDamageDenominator / ed;
     for (std::size_t i = 0; i < ed; ++i) take_damage(*defenders[i], to_defender);
     const std::uint64_t to_attacker = def * kDamageNumerator / kDamageDenominator / ea;
     for (std::size_t i = 0; i < ea; ++i) take_damage(*attackers[i], to_attacker);
