@@ -17,8 +17,9 @@
 namespace vardeck {
 namespace {
 
-// The default game after a year in which neighbours went to war and marched on each other:
-// every country at war with its first neighbour, divisions sent at the enemy every week.
+// The default game after a year played by the country AI, with wars of our own on top: each
+// even-numbered country declares war on a neighbour at the start and sends its divisions that
+// are in no army at the enemy's capital every week.
 const Simulation& year_game() {
   static const Simulation game = [] {
     Simulation sim = Simulation::create(MapGenParams::defaults());
