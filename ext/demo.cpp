@@ -11,6 +11,7 @@
 
 #include <godot_cpp/variant/array.hpp>
 
+#include "ext/demo.hpp"
 #include "ext/events.hpp"
 #include "ext/front.hpp"
 #include "ext/ids.hpp"
@@ -40,14 +41,13 @@ void collect(const TickReport& report, godot::Array& events) {
   for (const Event& e : report.events) events.push_back(ext::event_dict(e));
 }
 
-// Days of demonstration as ticks; a count past what 64 bits hold is held at the largest.
-std::int64_t demo_ticks(std::int64_t days) {
+}  // namespace
+
+std::int64_t ext::demo_ticks(std::int64_t days) {
   if (days <= 0) return 0;
   constexpr std::int64_t kMaxDays = std::numeric_limits<std::int64_t>::max() / 24;
   return days > kMaxDays ? std::numeric_limits<std::int64_t>::max() : days * 24;
 }
-
-}  // namespace
 
 godot::Array VardeckGame::demo_orders(std::int64_t player, std::int64_t days) {
   return changing(__func__, [&] {
@@ -78,7 +78,7 @@ godot::Array VardeckGame::demo_orders(std::int64_t player, std::int64_t days) {
     }
     sim_.apply_pending();
 
-    const std::int64_t ticks = demo_ticks(days);
+    const std::int64_t ticks = ext::demo_ticks(days);
     for (std::int64_t i = 0; i < ticks; ++i) collect(sim_.tick(), events);
     return events;
   });
