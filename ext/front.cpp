@@ -9,20 +9,13 @@
 #include "ext/convert.hpp"
 #include "ext/ids.hpp"
 #include "ext/vardeck_game.hpp"
+#include "sim/geo.hpp"
 
 namespace vardeck {
 
 namespace ext {
 
 namespace {
-
-// Squared distance of two centres in 32-bit floats, each product rounded on its own; only the
-// order it gives matters, so no square root is taken.
-float squared_distance(PointF a, PointF b) {
-  const float dx = a.x - b.x;
-  const float dy = a.y - b.y;
-  return dx * dx + dy * dy;
-}
 
 // A key whose unsigned order is the total order of 32-bit floats.
 std::uint32_t total_order_key(float v) {
@@ -72,7 +65,8 @@ std::vector<ProvinceId> front_line(const Simulation& sim, CountryId country, Arm
   std::vector<Ranked> ranked;
   ranked.reserve(candidates.size());
   for (const ProvinceId p : candidates) {
-    ranked.push_back({total_order_key(squared_distance(from, sim.geo.province(p).center)), p});
+    // Only the order of the distances matters, so no square root is taken.
+    ranked.push_back({total_order_key(geo::squared_distance(from, sim.geo.province(p).center)), p});
   }
   std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
     return a.key != b.key ? a.key < b.key : a.province < b.province;

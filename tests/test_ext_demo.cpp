@@ -2,7 +2,11 @@
 // the command queue, the ticks they run and the events they return.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <variant>
 #include <limits>
 #include <string>
 #include <vector>
@@ -30,7 +34,11 @@ const std::string kBorviaOnAldoria = "{\"kind\": \"war_declared\", \"attacker\":
 
 class ExtDemo : public ::testing::Test {
  protected:
-  void SetUp() override { w = fixture::World::small(fixture::base_content()); }
+  // Borvia is the player's: the country AI leaves its divisions to the demonstrations.
+  void SetUp() override {
+    w = fixture::World::small(fixture::base_content());
+    w.world.countries[1].ai = false;
+  }
   void play() { node->simulation() = w.simulation(); }
   godot::Array run(const std::string& method, const std::vector<Variant>& args) {
     const host::CallResult r = node.call(method, args);
@@ -44,7 +52,6 @@ class ExtDemo : public ::testing::Test {
 };
 
 TEST_F(ExtDemo, NoPlayerOrNoForeignNeighbourChangesNothing) {
-  w.world.countries[1].ai = false;
   play();
   const WorldState before = world();
   for (const std::int64_t player : {std::int64_t{-1}, std::int64_t{500}}) {
@@ -116,6 +123,46 @@ TEST_F(ExtDemo, DemoOrdersRunsTheDaysAndCollectsTheirEvents) {
   EXPECT_EQ(world().date.hours, start.hours + 24);
 }
 
+// On the generated world, with its armies and the country AI playing everyone else.
+TEST(ExtDemoDefaultWorld, DemoOrdersOnTheOpeningGame) {
+  test::Node node;
+  const WorldState& world = node->simulation().world;
+  // The first country with two armies, played by the player.
+  std::optional<CountryId> player;
+  for (const Country& c : world.countries) {
+    const auto armies = std::count_if(world.armies.begin(), world.armies.end(),
+                                      [&](const Army& a) { return a.owner == c.id; });
+    if (armies >= 2) {
+      player = c.id;
+      break;
+    }
+  }
+  ASSERT_TRUE(player.has_value());
+  node->simulation().world.countries[player->index()].ai = false;
+  std::vector<std::pair<std::uint32_t, ArmyId>> armies;
+  for (const Army& a : world.armies) {
+    if (a.owner == *player) armies.emplace_back(a.number, a.id);
+  }
+  std::sort(armies.begin(), armies.end());
+  const double accumulator = node->hour_accumulator();
+
+  const host::CallResult r = node.call("demo_orders", {Variant(player->value), Variant(2)});
+  ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0]);
+  const godot::Array events = r.value;
+  ASSERT_GE(events.size(), 1);
+  const godot::Dictionary first = events[0];
+  EXPECT_EQ(text(first["kind"]), "\"war_declared\"");
+  EXPECT_EQ(static_cast<std::int64_t>(first["attacker"]), player->value);
+  const CountryId enemy(static_cast<std::uint16_t>(static_cast<std::int64_t>(first["defender"])));
+  EXPECT_TRUE(world.at_war(*player, enemy));
+  EXPECT_TRUE(world.army(armies[0].second)->order ==
+              std::optional<ArmyOrder>(Advance{world.countries[enemy.index()].capital}));
+  ASSERT_TRUE(world.army(armies[1].second)->order.has_value());
+  EXPECT_TRUE(std::holds_alternative<Hold>(*world.army(armies[1].second)->order));
+  EXPECT_EQ(text(node.call("date").value), "PackedInt32Array[1936, 1, 3, 0]");
+  EXPECT_EQ(node->hour_accumulator(), accumulator);
+}
+
 TEST(ExtDemoTicks, DaysBecomeTicksAndSaturate) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   struct Case {
@@ -133,9 +180,11 @@ TEST_F(ExtDemo, DemoWarSendsEveryReadyDivisionOnTheCapitalForTwelveDays) {
   play();
   const GameDate start = world().date;
   const godot::Array events = run("demo_war", {Variant(1)});
-  ASSERT_GE(events.size(), 1);
-  EXPECT_EQ(text(events[0]), kBorviaOnAldoria);
   EXPECT_EQ(world().date.hours, start.hours + 288);
+  // Aldoria had no division: its capital falls and it capitulates to Borvia.
+  EXPECT_EQ(text(events), "[" + kBorviaOnAldoria +
+                              ", {\"kind\": \"capital_fallen\", \"country\": 0, \"by\": 1}, "
+                              "{\"kind\": \"capitulated\", \"country\": 0, \"winner\": 1}]");
   // The ready division marched on province 0 across Aldoria's undefended land.
   ASSERT_NE(world().division(ready), nullptr);
   EXPECT_EQ(world().division(ready)->location, prov(0));
