@@ -1,5 +1,6 @@
 #pragma once
 // Game time: whole hours since 1 January 1970, 00:00, proleptic Gregorian calendar.
+#include <compare>
 #include <cstdint>
 
 namespace vardeck {

@@ -317,7 +317,7 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
       if (!e.short_[r]) {
         if (e.stockpile[r] == 0 && e.income[r] < e.demand[r]) {
           e.short_[r] = true;
-          report.events.emplace_back(std::in_place_type<Shortage>, id, ResourceId(static_cast<std::uint16_t>(r)));
+          report.events.emplace_back(Shortage{id, ResourceId(static_cast<std::uint16_t>(r))});
         }
       } else if (e.stockpile[r] >= 7 * e.demand[r]) {
         e.short_[r] = false;

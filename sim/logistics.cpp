@@ -245,8 +245,8 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
   // A lone division losing supply is a straggler; two or more of one country make a pocket.
   for (std::size_t c = 0; c < world.countries.size(); ++c) {
     if (newly_cut_off[c] < 2) continue;
-    report.events.emplace_back(std::in_place_type<Encircled>, CountryId(static_cast<std::uint16_t>(c)),
-                               newly_cut_off[c], first_cut_off[c]);
+    report.events.emplace_back(
+        Encircled{CountryId(static_cast<std::uint16_t>(c)), newly_cut_off[c], first_cut_off[c]});
   }
 
   military::remove_destroyed(world, report);

@@ -368,8 +368,9 @@ struct Resolver {
   Result<Unit, ContentError> terrain() {
     auto raw = entries(merged, "terrain.toml", "terrain", kTerrain);
     if (!raw) return err(std::move(raw.error()));
-    for (const auto& [id, terrain] : kTerrainIds) {
-      (void)terrain;
+    for (const auto& entry : kTerrainIds) {
+      // A named copy: clang 14 cannot capture a structured binding in the lambda below.
+      const auto& id = entry.first;
       const auto& list = raw.value();
       const auto found = std::find_if(list.begin(), list.end(), [&](const TerrainDef& t) { return t.id == id; });
       if (found == list.end()) return err(invalid(concat({"terrain '", id, "' is not defined"})));
