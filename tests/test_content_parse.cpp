@@ -123,7 +123,10 @@ std::vector<Case> cases() {
   out.push_back(refused("e = 1979-05-27 1\n", "line 1, column 16", kLoneDigit));
   out.push_back(refused("e = 1979-05-27 1", "line 1, column 16"));  // at the end the parser copes
   out.push_back(refused("a = [1979-05-27 1,]", "line 1, column 17", kLoneDigit));
-  out.push_back(refused("a = 1" + std::string(117, '_') + "979-05-27 12", "line 1, column 5", "underscores"));
+  for (const std::string after : {" 12", " \x06", " ", " 1", " x"}) {
+    out.push_back(refused("a = 1" + std::string(117, '_') + "979-05-27" + after, "line 1, column 5", "underscores"));
+  }
+  out.push_back(refused("a = 1_979-05-27 07:32:00", "line 1, column 5", "underscores"));
   out.push_back(reads("e = 1979-05-27 07:32:00\nd = 1979-05-27 # 1",
                       Table{{"e", Value(DateTime{LocalDate{1979, 5, 27}, LocalTime{7, 32, 0, 0}, std::nullopt})},
                             {"d", Value(DateTime{LocalDate{1979, 5, 27}, std::nullopt, std::nullopt})}}));

@@ -133,10 +133,13 @@ std::string shown(std::string_view text, std::size_t offset) {
   if (offset >= text.size()) return "the end of the file";
   const unsigned char c = static_cast<unsigned char>(text[offset]);
   if (c == '\n') return "the end of the line";
-  if (c >= 0x21 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+  if (c >= 0x21 && c < 0x7F) return {'\'', static_cast<char>(c), '\''};
   const CodePoint cp = decode(text, offset);
   if (c >= 0x80 && cp.valid && !is_unicode_space(cp.value)) {
-    return "'" + std::string(text.substr(offset, cp.length)) + "' (" + hex_code(cp.value) + ")";
+    std::string out = "'";
+    out.append(text.substr(offset, cp.length));
+    out += "' (" + hex_code(cp.value) + ")";
+    return out;
   }
   return hex_code(cp.valid ? cp.value : c);
 }
@@ -497,17 +500,19 @@ class Shadow {
                                    ": write the time in full (1979-05-27T07:32:00) or the date alone");
     }
     if (token() != Step::done) return Step::stop;
-    if (cur() != ' ' || !is_digit(at(i_ + 1))) return Step::done;
-    if (digit_first && reads_as_date(start, i_)) {
+    if (cur() == ' ' && digit_first && reads_as_date(start, i_)) {
+      // The parser steps past the space to look for a time, and then back over the whole
+      // value: with underscores that can be more than it keeps to step back over.
       if (i_ - start > 10) {
-        return found(start, "a date with underscores followed by a space and a digit: write the date without "
-                            "underscores, and a date-time with its time in full (1979-05-27 07:32:00)");
+        return found(start, "a date with underscores followed by a space: write the date as digits and dashes "
+                            "only (1979-05-27), and a date-time with its time in full (1979-05-27 07:32:00)");
       }
-      if (is_terminator(at(i_ + 2))) {
+      if (is_digit(at(i_ + 1)) && is_terminator(at(i_ + 2))) {
         return found(i_ + 1, "a date followed by a space and a lone digit: write a date-time with its time in "
                              "full (1979-05-27 07:32:00) or end the value after the date");
       }
     }
+    if (cur() != ' ' || !is_digit(at(i_ + 1))) return Step::done;
     // The parser reads on to the time of a date-time; so does the shadow, to check it.
     i_ += 2;
     return token();
