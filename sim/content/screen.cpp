@@ -151,7 +151,10 @@ std::string stray_message(std::string_view text, std::size_t offset) {
            " is not one TOML allows between keys and values: write a plain space or tab";
   }
   // The word around it, most likely the key its writer meant.
-  const auto in_word = [](char ch) { return is_bare(static_cast<unsigned char>(ch)) || static_cast<unsigned char>(ch) >= 0x80; };
+  const auto in_word = [](char ch) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    return is_bare(b) || b >= 0x80;
+  };
   std::size_t from = offset;
   std::size_t to = offset;
   while (from > 0 && in_word(text[from - 1])) --from;
@@ -244,8 +247,8 @@ StringScan scan_string(std::string_view text, std::size_t at) {
 }
 
 // Characters outside strings and comments must be ASCII; strings are checked as scanned.
-std::optional<Finding> find_stray_character(std::string_view text, std::size_t start) {
-  std::size_t i = start;
+std::optional<Finding> find_stray_character(std::string_view text) {
+  std::size_t i = 0;
   while (i < text.size()) {
     const unsigned char ch = static_cast<unsigned char>(text[i]);
     if (ch == '#') {
@@ -269,7 +272,7 @@ std::optional<Finding> find_stray_character(std::string_view text, std::size_t s
 // would fail an assertion the shadow reports what to write instead.
 class Shadow {
  public:
-  Shadow(std::string_view text, std::size_t start) : text_(text), i_(start) {}
+  explicit Shadow(std::string_view text) : text_(text) {}
 
   std::optional<Finding> run() {
     bool top_value_open = false;  // a top-level key's value is an array or inline table being read
@@ -519,7 +522,7 @@ class Shadow {
   }
 
   std::string_view text_;
-  std::size_t i_;
+  std::size_t i_ = 0;
   std::vector<Frame> stack_;
   std::optional<Finding> finding_;
 };
@@ -530,7 +533,7 @@ class Shadow {
 // current table header and of the key being read; strings and comments are skipped. This
 // keeps what the parser builds to a few hundred levels at most; the exact cap is applied to
 // the converted document.
-std::optional<std::size_t> find_too_deep(std::string_view text) {
+std::optional<Finding> find_too_deep(std::string_view text) {
   const int limit = kMaxDepth + 1;
   std::vector<int> open;  // levels each open bracket adds
   int open_sum = 0;
@@ -584,7 +587,7 @@ std::optional<std::size_t> find_too_deep(std::string_view text) {
     }
     if (ch == '.') {
       ++segment_dots;
-      if (header_depth + open_sum + segment_dots > limit) return i;
+      if (header_depth + open_sum + segment_dots > limit) return Finding{i, nesting_message()};
     } else if (ch == '=') {
       pending_key = segment_dots;
       segment_dots = 0;
@@ -606,7 +609,7 @@ std::optional<std::size_t> find_too_deep(std::string_view text) {
       open_sum += pending_key + 1;
       pending_key = 0;
       segment_dots = 0;
-      if (open_sum + header_depth > limit) return i;
+      if (open_sum + header_depth > limit) return Finding{i, nesting_message()};
     } else if (ch == ']' || ch == '}') {
       if (!open.empty()) {
         open_sum -= open.back();
@@ -653,13 +656,15 @@ std::optional<Refusal> screen(std::string_view text) {
   const auto keep = [&](std::optional<Finding> f) {
     if (f && (!first || f->offset < first->offset)) first = std::move(f);
   };
-  if (const auto deep = find_too_deep(text)) {
-    keep(Finding{*deep, nesting_message()});
-  }
+  keep(find_too_deep(text));
+  // The parser skips a byte order mark; the other passes read what comes after it, as far as
+  // the text decodes.
   const std::size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-  const std::string_view readable = text.substr(0, first_invalid_byte(text, start));
-  keep(find_stray_character(readable, start));
-  keep(Shadow(readable, start).run());
+  const std::string_view body = text.substr(start, first_invalid_byte(text, start) - start);
+  for (std::optional<Finding> f : {find_stray_character(body), Shadow(body).run()}) {
+    if (f) f->offset += start;
+    keep(std::move(f));
+  }
   if (!first) return std::nullopt;
   Refusal refusal = locate(text, start, first->offset);
   refusal.description = std::move(first->description);
