@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the headless program and runs a new game.
-# Usage: ./run.sh [--days N] [--seed N]   (default: one game year from seed 1936)
+# Usage: ./run.sh [--days N] [--seed N] [--pack DIR]...   (default: one game year from seed 1936)
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -9,12 +9,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+export VARDECK_FUZZ=1 CXX=clang++
 . scripts/install_deps.sh
 
 seconds="${1:-60}"
 build="${2:-build-fuzz}"
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DVARDECK_FUZZ=ON \
-  -DVARDECK_BENCH=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DVARDECK_FUZZ=ON -DVARDECK_WERROR=ON \
+  -DVARDECK_BENCH=OFF -DVARDECK_TOOLS=OFF -DVARDECK_EXT=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target fuzz -j "${FUZZ_JOBS:-4}" >/dev/null
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
@@ -33,7 +34,7 @@ for src in fuzz/fuzz_*.cpp; do
   if [ -f "fuzz/$name.dict" ]; then args+=(-dict="fuzz/$name.dict"); fi
   log="$build/findings/$name.log"
   echo "fuzz: $name for ${seconds}s"
-  if "$build/fuzz/$target" "${args[@]}" "$corpus" >"$log" 2>&1; then
+  if "$build/$target" "${args[@]}" "$corpus" >"$log" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
     rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")"
     cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1)"

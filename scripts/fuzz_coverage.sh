@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 fuzz_build="${1:-build-fuzz}"
 sources="${2:-sim/content/}"
 build="$fuzz_build-coverage"
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DVARDECK_FUZZ=ON \
-  -DVARDECK_FUZZ_COVERAGE=ON -DVARDECK_BENCH=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DVARDECK_FUZZ=ON -DVARDECK_WERROR=ON \
+  -DVARDECK_FUZZ_COVERAGE=ON -DVARDECK_BENCH=OFF -DVARDECK_TOOLS=OFF -DVARDECK_EXT=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target fuzz -j "${FUZZ_JOBS:-4}" >/dev/null
 
 raws=()
@@ -21,13 +21,13 @@ for src in fuzz/fuzz_*.cpp; do
   corpus="$fuzz_build/corpus/$name"
   [ -d "$corpus" ] || corpus="fuzz/corpus/$name"
   raw="$build/$name.profraw"
-  LLVM_PROFILE_FILE="$raw" "$build/fuzz/$target" -runs=0 "$corpus" >/dev/null 2>&1
+  LLVM_PROFILE_FILE="$raw" "$build/$target" -runs=0 "$corpus" >/dev/null 2>&1
   llvm-profdata-14 merge -sparse "$raw" -o "$build/$name.profdata"
   echo "coverage of $target over $(ls "$corpus" | wc -l) inputs of $corpus:"
-  llvm-cov-14 report "$build/fuzz/$target" -instr-profile="$build/$name.profdata" \
+  llvm-cov-14 report "$build/$target" -instr-profile="$build/$name.profdata" \
     "$(pwd)/$sources" | sed -n '1,2p;/TOTAL/p;/\.cpp/p'
   raws+=("$raw")
-  objects+=(-object "$build/fuzz/$target")
+  objects+=(-object "$build/$target")
 done
 llvm-profdata-14 merge -sparse "${raws[@]}" -o "$build/all.profdata"
 echo "coverage of all targets together:"

@@ -1,6 +1,6 @@
 #pragma once
-// The country AI: once a game day plans for every living computer-run country and returns its
-// decisions as the same commands a player sends.
+// The country AI's entry point, called once a game day. Its decisions are to be the same
+// commands a player sends; for now it plans nothing and returns no commands.
 #include <vector>
 
 #include "sim/commands.hpp"

@@ -16,8 +16,8 @@
 
 namespace vardeck {
 
-// Commands. Every kind but SetOwner names its issuing country first. Field order is the
-// save file's order.
+// Commands. Every kind but SetOwner names its issuing country first. Field order is the key
+// order the save file is to use.
 struct SetOwner {
   ProvinceId province;
   CountryId country;  // the new owner
@@ -49,7 +49,7 @@ struct SetTemplate {
 };
 struct RecruitDivision {
   CountryId country;
-  std::uint32_t template_ = 0;  // position in the template list; saved as "template"
+  std::uint32_t template_ = 0;  // position in the template list; to be saved as "template"
   ProvinceId province;
   friend bool operator==(const RecruitDivision&, const RecruitDivision&) = default;
 };

@@ -12,11 +12,21 @@
 #include <variant>
 #include <vector>
 
+#include "sim/fields.hpp"
 #include "sim/id.hpp"
 #include "sim/result.hpp"
 #include "sim/terrain.hpp"
 
+// Every record below has its field list beside it (sim/fields.hpp): the record reader of the
+// content files and the fingerprint's JSON writer both walk it. `required` only matters where
+// the record is read from a file; an optional field keeps its default member value.
 namespace vardeck {
+
+namespace content {
+// Defaults of a battalion's `symbol` and of a news entry's `image` and `fallback`.
+std::string default_symbol();
+std::string default_image();
+}  // namespace content
 
 struct ResourceTag;
 struct EquipmentTag;
@@ -25,7 +35,7 @@ using ResourceId = Id<ResourceTag, std::uint16_t>;
 using EquipmentId = Id<EquipmentTag, std::uint16_t>;
 using ConstructionId = Id<ConstructionTag, std::uint16_t>;
 
-// What a division template is for; spelled the same in content files and saves.
+// What a division template is for; spelled the same in content files and in the JSON text.
 enum class TemplateRole : std::uint8_t { line, mobile, armored, custom };
 
 // What finishing a construction yields for its state.
@@ -41,6 +51,18 @@ struct PackInfo {
   friend bool operator==(const PackInfo&, const PackInfo&) = default;
 };
 
+template <>
+struct Fields<PackInfo> {
+  static constexpr std::string_view name = "PackInfo";
+  static constexpr auto list = std::tuple{
+      field("id", &PackInfo::id),
+      field("name", &PackInfo::name),
+      field("version", &PackInfo::version),
+      field("requires", &PackInfo::requires_, false),
+  };
+};
+static_assert(lists_every_member<PackInfo>());
+
 struct Scenario {
   std::int32_t start_year = 0;
   std::uint32_t start_month = 0;
@@ -49,6 +71,18 @@ struct Scenario {
 
   friend bool operator==(const Scenario&, const Scenario&) = default;
 };
+
+template <>
+struct Fields<Scenario> {
+  static constexpr std::string_view name = "Scenario";
+  static constexpr auto list = std::tuple{
+      field("start_year", &Scenario::start_year),
+      field("start_month", &Scenario::start_month),
+      field("start_day", &Scenario::start_day),
+      field("starting_stockpile_days", &Scenario::starting_stockpile_days),
+  };
+};
+static_assert(lists_every_member<Scenario>());
 
 struct Rules {
   std::uint64_t factory_output = 0;
@@ -75,12 +109,50 @@ struct Rules {
   friend bool operator==(const Rules&, const Rules&) = default;
 };
 
+template <>
+struct Fields<Rules> {
+  static constexpr std::string_view name = "Rules";
+  static constexpr auto list = std::tuple{
+      field("factory_output", &Rules::factory_output),
+      field("construction_output", &Rules::construction_output),
+      field("max_factories_per_project", &Rules::max_factories_per_project),
+      field("consumer_goods_permille", &Rules::consumer_goods_permille),
+      field("efficiency_start", &Rules::efficiency_start),
+      field("efficiency_cap", &Rules::efficiency_cap),
+      field("max_infrastructure", &Rules::max_infrastructure),
+      field("max_battalions", &Rules::max_battalions),
+      field("training_hours", &Rules::training_hours),
+      field("supply_range", &Rules::supply_range),
+      field("supply_falloff", &Rules::supply_falloff),
+      field("supply_per_infrastructure", &Rules::supply_per_infrastructure),
+      field("attrition_below", &Rules::attrition_below),
+      field("fuel_resource", &Rules::fuel_resource, false),
+      field("divisions_per_army", &Rules::divisions_per_army),
+      field("commander_attack_per_level", &Rules::commander_attack_per_level),
+      field("commander_defense_per_level", &Rules::commander_defense_per_level),
+      field("commander_logistics_per_level", &Rules::commander_logistics_per_level),
+      field("commander_planning_per_level", &Rules::commander_planning_per_level),
+      field("commander_experience_per_level", &Rules::commander_experience_per_level),
+  };
+};
+static_assert(lists_every_member<Rules>());
+
 struct ResourceDef {
   std::string id;
   std::string name;
 
   friend bool operator==(const ResourceDef&, const ResourceDef&) = default;
 };
+
+template <>
+struct Fields<ResourceDef> {
+  static constexpr std::string_view name = "ResourceDef";
+  static constexpr auto list = std::tuple{
+      field("id", &ResourceDef::id),
+      field("name", &ResourceDef::name),
+  };
+};
+static_assert(lists_every_member<ResourceDef>());
 
 struct EquipmentDef {
   std::string id;
@@ -94,6 +166,22 @@ struct EquipmentDef {
 
   friend bool operator==(const EquipmentDef&, const EquipmentDef&) = default;
 };
+
+template <>
+struct Fields<EquipmentDef> {
+  static constexpr std::string_view name = "EquipmentDef";
+  static constexpr auto list = std::tuple{
+      field("id", &EquipmentDef::id),
+      field("name", &EquipmentDef::name),
+      field("unit", &EquipmentDef::unit),
+      field("cost", &EquipmentDef::cost),
+      field("resources", &EquipmentDef::resources),
+      field("ai_weight", &EquipmentDef::ai_weight),
+      field("start_share", &EquipmentDef::start_share),
+      field("start_stock_per_million", &EquipmentDef::start_stock_per_million),
+  };
+};
+static_assert(lists_every_member<EquipmentDef>());
 
 struct BattalionDef {
   std::string id;
@@ -112,6 +200,26 @@ struct BattalionDef {
   friend bool operator==(const BattalionDef&, const BattalionDef&) = default;
 };
 
+template <>
+struct Fields<BattalionDef> {
+  static constexpr std::string_view name = "BattalionDef";
+  static constexpr auto list = std::tuple{
+      field("id", &BattalionDef::id),
+      field("name", &BattalionDef::name),
+      field("manpower", &BattalionDef::manpower),
+      field("equipment", &BattalionDef::equipment),
+      field("speed", &BattalionDef::speed),
+      field("attack", &BattalionDef::attack),
+      field("defense", &BattalionDef::defense),
+      field("width", &BattalionDef::width),
+      field("armored", &BattalionDef::armored),
+      field("symbol", &BattalionDef::symbol),
+      field("supply", &BattalionDef::supply),
+      field("fuel", &BattalionDef::fuel),
+  };
+};
+static_assert(lists_every_member<BattalionDef>());
+
 struct ConstructionDef {
   std::string id;
   std::string name;
@@ -120,6 +228,18 @@ struct ConstructionDef {
 
   friend bool operator==(const ConstructionDef&, const ConstructionDef&) = default;
 };
+
+template <>
+struct Fields<ConstructionDef> {
+  static constexpr std::string_view name = "ConstructionDef";
+  static constexpr auto list = std::tuple{
+      field("id", &ConstructionDef::id),
+      field("name", &ConstructionDef::name),
+      field("effect", &ConstructionDef::effect),
+      field("cost", &ConstructionDef::cost),
+  };
+};
+static_assert(lists_every_member<ConstructionDef>());
 
 struct TemplateDef {
   std::string id;
@@ -130,6 +250,18 @@ struct TemplateDef {
   friend bool operator==(const TemplateDef&, const TemplateDef&) = default;
 };
 
+template <>
+struct Fields<TemplateDef> {
+  static constexpr std::string_view name = "TemplateDef";
+  static constexpr auto list = std::tuple{
+      field("id", &TemplateDef::id),
+      field("name", &TemplateDef::name),
+      field("role", &TemplateDef::role),
+      field("battalions", &TemplateDef::battalions),
+  };
+};
+static_assert(lists_every_member<TemplateDef>());
+
 struct TerrainDef {
   std::string id;
   std::uint32_t movement = 0;  // plains = 10
@@ -139,6 +271,19 @@ struct TerrainDef {
 
   friend bool operator==(const TerrainDef&, const TerrainDef&) = default;
 };
+
+template <>
+struct Fields<TerrainDef> {
+  static constexpr std::string_view name = "TerrainDef";
+  static constexpr auto list = std::tuple{
+      field("id", &TerrainDef::id),
+      field("movement", &TerrainDef::movement),
+      field("density", &TerrainDef::density),
+      field("defense", &TerrainDef::defense),
+      field("width", &TerrainDef::width),
+  };
+};
+static_assert(lists_every_member<TerrainDef>());
 
 struct DepositRule {
   std::string id;
@@ -151,6 +296,21 @@ struct DepositRule {
 
   friend bool operator==(const DepositRule&, const DepositRule&) = default;
 };
+
+template <>
+struct Fields<DepositRule> {
+  static constexpr std::string_view name = "DepositRule";
+  static constexpr auto list = std::tuple{
+      field("id", &DepositRule::id),
+      field("terrain", &DepositRule::terrain),
+      field("resource", &DepositRule::resource),
+      field("chance", &DepositRule::chance),
+      field("min", &DepositRule::min),
+      field("max", &DepositRule::max),
+      field("south", &DepositRule::south),
+  };
+};
+static_assert(lists_every_member<DepositRule>());
 
 struct EraDef {
   std::string id;
@@ -165,6 +325,22 @@ struct EraDef {
   friend bool operator==(const EraDef&, const EraDef&) = default;
 };
 
+template <>
+struct Fields<EraDef> {
+  static constexpr std::string_view name = "EraDef";
+  static constexpr auto list = std::tuple{
+      field("id", &EraDef::id),
+      field("name", &EraDef::name),
+      field("start", &EraDef::start),
+      field("decor", &EraDef::decor),
+      field("heading_font", &EraDef::heading_font),
+      field("body_font", &EraDef::body_font),
+      field("body_size", &EraDef::body_size),
+      field("colors", &EraDef::colors),
+  };
+};
+static_assert(lists_every_member<EraDef>());
+
 struct NewsDef {
   std::string id;
   std::string event;
@@ -172,13 +348,31 @@ struct NewsDef {
   std::optional<std::uint8_t> importance_player;
   bool player_only = false;
   std::map<std::string, std::int64_t> min;
-  std::string image;
-  std::string fallback;
+  std::string image = content::default_image();
+  std::string fallback = content::default_image();
   std::vector<std::string> headlines;
   std::vector<std::string> sublines;
 
   friend bool operator==(const NewsDef&, const NewsDef&) = default;
 };
+
+template <>
+struct Fields<NewsDef> {
+  static constexpr std::string_view name = "NewsDef";
+  static constexpr auto list = std::tuple{
+      field("id", &NewsDef::id),
+      field("event", &NewsDef::event),
+      field("importance", &NewsDef::importance, false),
+      field("importance_player", &NewsDef::importance_player, false),
+      field("player_only", &NewsDef::player_only, false),
+      field("min", &NewsDef::min, false),
+      field("image", &NewsDef::image, false),
+      field("fallback", &NewsDef::fallback, false),
+      field("headlines", &NewsDef::headlines, false),
+      field("sublines", &NewsDef::sublines, false),
+  };
+};
+static_assert(lists_every_member<NewsDef>());
 
 struct Newspapers {
   std::vector<std::string> names;
@@ -186,6 +380,16 @@ struct Newspapers {
 
   friend bool operator==(const Newspapers&, const Newspapers&) = default;
 };
+
+template <>
+struct Fields<Newspapers> {
+  static constexpr std::string_view name = "Newspapers";
+  static constexpr auto list = std::tuple{
+      field("names", &Newspapers::names, false),
+      field("world", &Newspapers::world, false),
+  };
+};
+static_assert(lists_every_member<Newspapers>());
 
 struct IllustrationDef {
   std::string id;
@@ -197,6 +401,20 @@ struct IllustrationDef {
 
   friend bool operator==(const IllustrationDef&, const IllustrationDef&) = default;
 };
+
+template <>
+struct Fields<IllustrationDef> {
+  static constexpr std::string_view name = "IllustrationDef";
+  static constexpr auto list = std::tuple{
+      field("id", &IllustrationDef::id),
+      field("file", &IllustrationDef::file),
+      field("tags", &IllustrationDef::tags, false),
+      field("eras", &IllustrationDef::eras, false),
+      field("credit", &IllustrationDef::credit, false),
+      field("license", &IllustrationDef::license, false),
+  };
+};
+static_assert(lists_every_member<IllustrationDef>());
 
 // One content pack as handed in: file name -> TOML text, ordered by file name bytes.
 using PackSource = std::map<std::string, std::string>;
@@ -275,5 +493,29 @@ struct Content {
 
   friend bool operator==(const Content&, const Content&) = default;
 };
+
+template <>
+struct Fields<Content> {
+  static constexpr std::string_view name = "Content";
+  static constexpr auto list = std::tuple{
+      field("packs", &Content::packs),
+      field("scenario", &Content::scenario),
+      field("rules", &Content::rules),
+      field("resources", &Content::resources),
+      field("equipment", &Content::equipment),
+      field("battalions", &Content::battalions),
+      field("constructions", &Content::constructions),
+      field("templates", &Content::templates),
+      field("terrain", &Content::terrain),
+      field("deposits", &Content::deposits),
+      field("eras", &Content::eras),
+      field("fuel", &Content::fuel),
+      field("news", &Content::news),
+      field("newspapers", &Content::newspapers),
+      field("illustrations", &Content::illustrations),
+  };
+};
+// The fingerprint is stamped over the other fields, so it is not one of them.
+static_assert(lists_every_member<Content>(1));
 
 }  // namespace vardeck

@@ -48,7 +48,7 @@ CivilDate GameDate::ymd() const {
 
 std::uint32_t GameDate::hour() const {
   // The floored remainder, taken directly: hours - 24 * floor(hours / 24) would overflow for
-  // the lowest hour counts a save file can hold.
+  // the lowest hour counts a GameDate can hold.
   std::int64_t r = hours % kHoursPerDay;
   if (r < 0) r += kHoursPerDay;
   return static_cast<std::uint32_t>(r);

@@ -21,9 +21,10 @@ ProductionLine idle_line(std::uint32_t efficiency_start) {
   return line;
 }
 
-// A world read back from a save may carry lists of another length than the content asks
-// for; the daily step works on exactly one entry per resource and per equipment, so a short
-// list is padded (idle, empty) and a long one cut, instead of being read past its end.
+// A world made elsewhere (Simulation::from_parts) may carry lists of another length than the
+// content asks for; the daily step works on exactly one entry per resource and per equipment,
+// so a short list is padded (idle, empty) and a long one cut, instead of being read past its
+// end.
 void fit_to_content(Economy& e, const Content& content) {
   const std::size_t resources = content.resources.size();
   const std::size_t kinds = content.equipment.size();

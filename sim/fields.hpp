@@ -1,10 +1,11 @@
 #pragma once
 // A record's fields, listed once: name, member and whether a reader must find it. Every reader
-// and writer of a record (content files, the fingerprint, save files) walks the same list, so
-// adding or reordering a field changes all of them together.
+// and writer of a record walks the same list (today the content record reader and the JSON
+// writer of the fingerprint), so adding or reordering a field changes all of them together.
 #include <cstddef>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace vardeck {
@@ -27,7 +28,7 @@ constexpr Field<R, M> field(std::string_view name, M R::*member, bool required =
   return Field<R, M>{name, member, required};
 }
 
-// Specialised once per record, next to the record:
+// Written once per record, next to the record:
 //   template <> struct Fields<War> {
 //     static constexpr std::string_view name = "War";
 //     static constexpr auto list = std::tuple{field("attacker", &War::attacker), ...};
@@ -54,6 +55,40 @@ constexpr void for_each_field(F&& f) {
 template <class R, class F>
 constexpr bool any_field(F&& f) {
   return std::apply([&](const auto&... fs) { return (f(fs) || ...); }, Fields<R>::list);
+}
+
+namespace detail {
+// Converts to any member type, so an aggregate can be initialised from a row of them.
+struct AnyMember {
+  template <class T>
+  operator T() const noexcept;  // only named in unevaluated checks, never called
+};
+
+template <class R, class... Taken>
+constexpr std::size_t count_members() {
+  if constexpr (requires { R{Taken{}..., AnyMember{}}; }) {
+    return count_members<R, Taken..., AnyMember>();
+  } else {
+    return sizeof...(Taken);
+  }
+}
+}  // namespace detail
+
+// The number of members of the aggregate R: the most initialisers R{...} accepts. A base
+// class counts as one member, a C array member once per element, and a non-const reference
+// member ends the count; records have neither of the last two.
+template <class R>
+constexpr std::size_t member_count() {
+  static_assert(std::is_aggregate_v<R>, "only an aggregate's members can be counted");
+  return detail::count_members<R>();
+}
+
+// True when the list names every member of R, less `left_out` members that are deliberately
+// kept off it. Asserted next to each list, so a member added to a record without adding it
+// to the record's list stops the build.
+template <class R>
+constexpr bool lists_every_member(std::size_t left_out = 0) {
+  return field_count<R>() + left_out == member_count<R>();
 }
 
 }  // namespace vardeck

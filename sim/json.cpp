@@ -171,6 +171,17 @@ std::string_view template_role_name(TemplateRole role) {
   return "custom";
 }
 
+std::string_view construction_effect_name(ConstructionEffect effect) {
+  switch (effect) {
+    case ConstructionEffect::civilian_factory: return "civilian_factory";
+    case ConstructionEffect::military_factory: return "military_factory";
+    case ConstructionEffect::infrastructure: return "infrastructure";
+  }
+  return "civilian_factory";
+}
+
 Writer& Writer::value(TemplateRole role) { return string(template_role_name(role)); }
+Writer& Writer::value(ConstructionEffect effect) { return string(construction_effect_name(effect)); }
+Writer& Writer::value(Terrain terrain) { return string(terrain_name(terrain)); }
 
 }  // namespace vardeck::json

@@ -1,18 +1,23 @@
 #pragma once
 // A compact JSON writer: no whitespace between tokens, members in the order they are written,
-// exact 64-bit integers and shortest round-trip floats. Shared by the content fingerprint and
-// the save files, so its output form is part of both formats and must not drift.
+// exact 64-bit integers and shortest round-trip floats. A record with a field list is written
+// as an object of its fields. It writes the text the content fingerprint hashes, so its output
+// form must not drift.
 #include <concepts>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sim/fields.hpp"
 #include "sim/id.hpp"
+#include "sim/terrain.hpp"
 
 namespace vardeck {
 enum class TemplateRole : std::uint8_t;
+enum class ConstructionEffect : std::uint8_t;
 }
 
 namespace vardeck::json {
@@ -69,6 +74,38 @@ class Writer {
   }
   // A template role as its content spelling: "line", "mobile", "armored" or "custom".
   Writer& value(TemplateRole role);
+  // A construction effect as its content spelling: "civilian_factory", "military_factory" or
+  // "infrastructure".
+  Writer& value(ConstructionEffect effect);
+  // A terrain class as its name with a capital first letter ("Mountains"), not its content id.
+  Writer& value(Terrain terrain);
+  // An optional value: null when absent.
+  template <class T>
+  Writer& value(const std::optional<T>& v) {
+    return v ? value(*v) : null();
+  }
+  // A list as an array of its items in order.
+  template <class T>
+  Writer& value(const std::vector<T>& items) {
+    begin_array();
+    for (const auto& item : items) value(item);
+    return end_array();
+  }
+  // An ordered map as an object whose member names are its keys, in ascending byte order.
+  template <class T>
+  Writer& value(const std::map<std::string, T>& items) {
+    begin_object();
+    for (const auto& [name, item] : items) member(name, item);
+    return end_object();
+  }
+  // A record as an object with one member per field, named and ordered as its field list; no
+  // member is left out, whatever its value.
+  template <Described R>
+  Writer& value(const R& record) {
+    begin_object();
+    for_each_field<R>([&](const auto& f) { member(f.name, f.of(record)); });
+    return end_object();
+  }
 
   // A member name: a comma unless it is the object's first member, the name, a colon.
   Writer& key(std::string_view name);
@@ -77,12 +114,6 @@ class Writer {
   Writer& member(std::string_view name, const T& v) {
     key(name);
     return value(v);
-  }
-  // An optional value: null when absent.
-  template <class T>
-  Writer& member(std::string_view name, const std::optional<T>& v) {
-    key(name);
-    return v ? value(*v) : null();
   }
 
   // False once a value without a JSON form (a non-finite number) was written.
@@ -107,5 +138,6 @@ class Writer {
 };
 
 std::string_view template_role_name(TemplateRole role);
+std::string_view construction_effect_name(ConstructionEffect effect);
 
 }  // namespace vardeck::json

@@ -118,7 +118,8 @@ class NetworkSearch {
 };
 
 // A division the daily step can work on: trained, with an owner and a location the world's
-// tables hold. Anything else can only come from a damaged save and is left as it is.
+// tables hold. Anything else can only come from a world made elsewhere (Simulation::from_parts)
+// and is left as it is.
 bool in_scope(const Geography& geo, const WorldState& world, const Division& d) {
   return d.training == 0 && world.has_country(d.owner) && d.location.index() < geo.provinces.size() &&
          world.has_province(d.location);

@@ -657,8 +657,8 @@ Geography generate(const MapGenParams& params) {
   // empty map rather than undefined behaviour.
   if (n == 0 || n > kNone) return geo;
 
-  // Parameters come from save files too: a raster too large to allocate gives an empty map
-  // instead of an exception out of the library.
+  // Parameters come from the library's callers: a raster too large to allocate gives an empty
+  // map instead of an exception out of the library.
   try {
     Rng rng(params.seed ^ kStreamSalt);
     NameGen names;

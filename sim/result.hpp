@@ -1,6 +1,6 @@
 #pragma once
 // A value or the reason it could not be made. Failures are values across the library:
-// loading, commands and saves return one of these instead of throwing.
+// content loading and commands return one of these instead of throwing.
 #include <cassert>
 #include <utility>
 #include <variant>

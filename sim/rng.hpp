@@ -1,6 +1,6 @@
 #pragma once
-// The game's random generator (SplitMix64). The world's generator is part of the saved
-// state, so a reloaded game draws exactly the numbers the saved one would have.
+// The game's random generator (SplitMix64). The world's generator is part of the world state,
+// so a copy of a world draws exactly the numbers the original would have.
 #include <cstdint>
 
 namespace vardeck {

@@ -1,6 +1,6 @@
 #pragma once
-// Saturating integer arithmetic for numbers that come from content packs or saves: an absurd
-// input then gives a huge value, never a small wrong one that wrapped round.
+// Saturating integer arithmetic for numbers that come from content packs or hand-made worlds:
+// an absurd input then gives a huge value, never a small wrong one that wrapped round.
 #include <cstdint>
 #include <limits>
 

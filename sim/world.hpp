@@ -1,6 +1,6 @@
 #pragma once
-// The game state: everything that changes during a game. Saved whole and read back whole;
-// field order is the save file's key order.
+// The game state: everything that changes during a game. The save file is to hold it whole,
+// with field order as its key order.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -32,7 +32,7 @@ struct Country {
   std::array<std::uint8_t, 3> color{};  // red, green, blue
   ProvinceId capital;
   bool alive = true;  // owns at least one province
-  bool ai = true;     // planned for by the country AI
+  bool ai = true;     // left to the country AI, not the player
   Economy economy;
   Military military;
   friend bool operator==(const Country&, const Country&) = default;

@@ -51,7 +51,6 @@ constexpr StateId kS2(2);
 constexpr ConstructionId kCivilian(0);
 constexpr ConstructionId kMilitary(1);
 constexpr ConstructionId kInfrastructure(2);
-constexpr EquipmentId kRifles(0);
 constexpr EquipmentId kTanks(1);
 
 // Six land provinces in three states of two provinces each (seats 0, 2, 4) and one sea

@@ -13,7 +13,7 @@ using fixture::prov;
 
 class GeoFixture : public ::testing::Test {
  protected:
-  Geography geo = fixture::build_geography(fixture::small_map_spec());
+  Geography geo = fixture::build_geography(fixture::small_map_layout());
 };
 
 TEST_F(GeoFixture, DistanceIsZeroToItselfAndSymmetric) {

@@ -141,5 +141,70 @@ TEST(JsonWriter, ContentIdRoleAndOptionalMembers) {
             R"("fuel":null,"fuel2":1,"level":0})");
 }
 
+struct Point {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+struct Route {
+  std::string name;
+  std::vector<Point> stops;
+  std::optional<Point> detour;
+  std::map<std::string, std::uint8_t> tolls;
+  Terrain ground = Terrain::Ocean;
+  ConstructionEffect builds = ConstructionEffect::civilian_factory;
+  std::vector<bool> lit;
+};
+
+}  // namespace
+
+template <>
+struct Fields<Point> {
+  [[maybe_unused]] static constexpr std::string_view name = "Point";
+  static constexpr auto list = std::tuple{field("x", &Point::x), field("y", &Point::y)};
+};
+
+// Out of declaration order on purpose: the list, not the struct, sets the member order.
+template <>
+struct Fields<Route> {
+  [[maybe_unused]] static constexpr std::string_view name = "Route";
+  static constexpr auto list = std::tuple{
+      field("stops", &Route::stops),   field("name", &Route::name),     field("detour", &Route::detour),
+      field("tolls", &Route::tolls),   field("ground", &Route::ground), field("builds", &Route::builds),
+      field("lit", &Route::lit),
+  };
+};
+
+namespace {
+
+TEST(JsonWriter, RecordIsAnObjectOfItsFieldListWithNothingLeftOut) {
+  Route empty;
+  json::Writer a;
+  a.value(empty);
+  EXPECT_EQ(a.str(),
+            R"({"stops":[],"name":"","detour":null,"tolls":{},"ground":"Ocean","builds":"civilian_factory","lit":[]})");
+
+  Route full{"north", {{1, -2}, {3, 4}}, Point{5, 6}, {{"z", 9}, {"a", 1}}, Terrain::Mountains,
+             ConstructionEffect::infrastructure, {true, false}};
+  json::Writer b;
+  b.begin_array().value(full).value(Point{}).end_array();
+  EXPECT_TRUE(b.complete());
+  EXPECT_EQ(b.str(), R"([{"stops":[{"x":1,"y":-2},{"x":3,"y":4}],"name":"north","detour":{"x":5,"y":6},)"
+                     R"("tolls":{"a":1,"z":9},"ground":"Mountains","builds":"infrastructure","lit":[true,false]},)"
+                     R"({"x":0,"y":0}])");
+  EXPECT_TRUE(nlohmann::json::accept(b.str()));
+}
+
+TEST(JsonWriter, EnumerationsAsTheirTextForms) {
+  json::Writer w;
+  w.begin_array();
+  for (const Terrain t : kAllTerrain) w.value(t);
+  w.value(ConstructionEffect::civilian_factory).value(ConstructionEffect::military_factory);
+  w.value(ConstructionEffect::infrastructure);
+  w.end_array();
+  EXPECT_EQ(w.str(), R"(["Ocean","Plains","Forest","Hills","Mountains","Desert","Marsh","Tundra",)"
+                     R"("civilian_factory","military_factory","infrastructure"])");
+}
+
 }  // namespace
 }  // namespace vardeck

@@ -634,7 +634,7 @@ TEST_F(DefaultMap, SameParametersGiveTheSameMapAndAnotherSeedAnotherMap) {
   const Geography again = mapgen::generate(MapGenParams::defaults());
   EXPECT_EQ(testing::digest(again), testing::digest(geo()));
   // The default map as this generator makes it: any change to the result, however small, shows
-  // here (saves refer to provinces and states by index).
+  // here (a game refers to provinces and states by index).
   EXPECT_EQ(testing::digest(geo()), 0x56937bba684ea052ull);
   EXPECT_EQ(geo().provinces.size(), 1248u);
   EXPECT_EQ(geo().states.size(), 164u);

@@ -23,18 +23,18 @@ constexpr std::uint32_t kMotorized = 1;
 // A row of plains provinces of 10 x 10 pixels (centres 10000 milli-pixels apart) in one state
 // at infrastructure 0, owned by one country.
 fixture::World plains_row(std::uint32_t length) {
-  fixture::MapSpec spec;
-  spec.cell_size = 10;
-  spec.cells.emplace_back();
+  fixture::MapLayout layout;
+  layout.cell_size = 10;
+  layout.cells.emplace_back();
   for (std::uint32_t i = 0; i < length; ++i) {
-    spec.cells[0].push_back(i);
-    spec.terrain.push_back(Terrain::Plains);
+    layout.cells[0].push_back(i);
+    layout.terrain.push_back(Terrain::Plains);
   }
-  fixture::MapSpec::State state{"Row", {}, 0};
+  fixture::MapLayout::State state{"Row", {}, 0};
   for (std::uint32_t i = 0; i < length; ++i) state.provinces.push_back(i);
-  spec.states.push_back(state);
-  fixture::World w = fixture::World::make(fixture::base_like_content(), spec,
-                                          {fixture::CountrySpec{"ROW", "Rowland", {1, 2, 3}, {0}, 0}});
+  layout.states.push_back(state);
+  fixture::World w = fixture::World::make(fixture::base_like_content(), layout,
+                                          {fixture::CountrySetup{"ROW", "Rowland", {1, 2, 3}, {0}, 0}});
   w.world.states[0].infrastructure = 0;
   return w;
 }
@@ -108,12 +108,12 @@ TEST(FindPath, StartingProvinceNeedNotBePassable) {
 
 TEST(FindPath, EqualRoutesGoThroughTheLowerProvince) {
   // 2 x 2 plains: P0 P1 / P2 P3. Both routes from P0 to P3 cost the same.
-  fixture::MapSpec spec;
-  spec.cells = {{0, 1}, {2, 3}};
-  spec.terrain.assign(4, Terrain::Plains);
-  spec.states = {{"All", {0, 1, 2, 3}, 0}};
-  fixture::World w = fixture::World::make(fixture::base_like_content(), spec,
-                                          {fixture::CountrySpec{"SQ", "Square", {}, {0}, 0}});
+  fixture::MapLayout layout;
+  layout.cells = {{0, 1}, {2, 3}};
+  layout.terrain.assign(4, Terrain::Plains);
+  layout.states = {{"All", {0, 1, 2, 3}, 0}};
+  fixture::World w = fixture::World::make(fixture::base_like_content(), layout,
+                                          {fixture::CountrySetup{"SQ", "Square", {}, {0}, 0}});
   const CountryId c(0);
   EXPECT_EQ(military::find_path(w.geo, *w.content, w.world, c, prov(0), prov(3)),
             (std::vector<ProvinceId>{prov(1), prov(3)}));
@@ -127,15 +127,15 @@ TEST(FindPath, ProvincesReachedMoreCheaplyAfterTheirExpansionAreExpandedAgain) {
   // P7 first from the north through P2 and expands them; only later does the southern road
   // through P5 reach them for less. Expanding them again carries the saving on to P3: the
   // route 4 5 6 7 3 costs 46100, the northern 1 2 3 47600.
-  fixture::MapSpec spec;
-  spec.cell_size = 10;
-  spec.cells = {{0, 1, 2, 3}, {4, 5, 6, 7}};
-  spec.terrain = {Terrain::Mountains, Terrain::Plains, Terrain::Hills, Terrain::Marsh,
+  fixture::MapLayout layout;
+  layout.cell_size = 10;
+  layout.cells = {{0, 1, 2, 3}, {4, 5, 6, 7}};
+  layout.terrain = {Terrain::Mountains, Terrain::Plains, Terrain::Hills, Terrain::Marsh,
                   Terrain::Tundra,    Terrain::Hills,  Terrain::Hills, Terrain::Desert};
   const char* const names[] = {"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7"};
-  for (std::uint32_t i = 0; i < 8; ++i) spec.states.push_back({names[i], {i}, i});
-  fixture::World w = fixture::World::make(fixture::base_like_content(), spec,
-                                          {fixture::CountrySpec{"RD", "Roadland", {}, {0, 1, 2, 3, 4, 5, 6, 7}, 0}});
+  for (std::uint32_t i = 0; i < 8; ++i) layout.states.push_back({names[i], {i}, i});
+  fixture::World w = fixture::World::make(fixture::base_like_content(), layout,
+                                          {fixture::CountrySetup{"RD", "Roadland", {}, {0, 1, 2, 3, 4, 5, 6, 7}, 0}});
   const std::uint8_t infrastructure[] = {12, 5, 2, 4, 12, 1, 12, 12};
   for (std::uint32_t i = 0; i < 8; ++i) w.world.states[i].infrastructure = infrastructure[i];
   EXPECT_EQ(military::find_path(w.geo, *w.content, w.world, CountryId(0), prov(0), prov(3)),

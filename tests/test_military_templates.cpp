@@ -37,8 +37,8 @@ TEST(Template, StatisticsFromBattalionCounts) {
   }
 }
 
-// A count list of the wrong length (a bad save or command) must not read past the battalion
-// table: extra counts are kept but add nothing, missing ones count as 0.
+// A count list of the wrong length (from a command or a hand-made world) must not read past
+// the battalion table: extra counts are kept but add nothing, missing ones count as 0.
 TEST(Template, CountsBeyondTheBattalionTableAddNothing) {
   const Content& c = *fixture::base_like_content();
   const Template longer = Template::create(c, "L", TemplateRole::custom, {6, 1, 0, 0, 9, 9});

@@ -25,13 +25,13 @@ constexpr CountryId kWest{0};
 constexpr CountryId kEast{1};
 
 fixture::World row_world() {
-  fixture::MapSpec map;
+  fixture::MapLayout map;
   map.cells = {{0, 1, 2, 3, 4, 5, 6}};
   map.terrain.assign(7, Terrain::Plains);
   map.states = {{"Westmark", {0, 1, 2, 3, 4}, 0}, {"Eastmark", {5, 6}, 6}};
   fixture::World w = fixture::World::make(fixture::base_like_content(), map,
-                                          {fixture::CountrySpec{"WES", "Westmark", {}, {0}, 0},
-                                           fixture::CountrySpec{"EAS", "Eastmark", {}, {1}, 6}});
+                                          {fixture::CountrySetup{"WES", "Westmark", {}, {0}, 0},
+                                           fixture::CountrySetup{"EAS", "Eastmark", {}, {1}, 6}});
   w.declare_war(kWest, kEast);
   return w;
 }
@@ -332,7 +332,7 @@ TEST(OrdersDaily, ArmiesRunInIdOrderAndDamagedOrdersAreHarmless) {
   const Ordered first = ordered_army(w, kWest, Reserve{prov(0)}, prov(2), 1);
   const Ordered second = ordered_army(w, kWest, Reserve{prov(1)}, prov(3), 1);
   std::swap(w.world.armies[0], w.world.armies[1]);
-  // Orders read back from a save are not checked: ids past the map do nothing worse than a
+  // Orders in a world made elsewhere are not checked: ids past the map do nothing worse than a
   // refused move.
   const Ordered broken = ordered_army(w, kWest, Hold{{prov(99)}}, prov(2), 1);
   const Ordered lost = ordered_army(w, kWest, Advance{prov(99)}, prov(2), 1);

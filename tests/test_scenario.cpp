@@ -31,19 +31,19 @@ const Content& base() { return *Content::base(); }
 // A map built by hand: states of a few provinces on numbered landmasses, states of one
 // landmass bordering their neighbours in list order, and one sea province at the end.
 
-struct ProvSpec {
+struct ProvinceLayout {
   Terrain terrain = Terrain::Plains;
   std::uint32_t area = 100;
   bool coastal = false;
 };
 
-struct StateSpec {
+struct StateLayout {
   std::uint32_t landmass = 0;
   PointF center;
-  std::vector<ProvSpec> provinces;
+  std::vector<ProvinceLayout> provinces;
 };
 
-Geography make_map(const std::vector<StateSpec>& specs, std::uint32_t countries,
+Geography make_map(const std::vector<StateLayout>& states, std::uint32_t countries,
                    std::uint64_t seed = 7, std::uint32_t height = 100) {
   Geography g;
   g.width = 200;
@@ -52,24 +52,24 @@ Geography make_map(const std::vector<StateSpec>& specs, std::uint32_t countries,
   g.params.seed = seed;
   g.params.countries = countries;
   std::uint32_t landmasses = 0;
-  for (std::size_t s = 0; s < specs.size(); ++s) {
+  for (std::size_t s = 0; s < states.size(); ++s) {
     StateGeo st;
     st.id = StateId(static_cast<std::uint32_t>(s));
     st.name = "State ";
     st.name += std::to_string(s);
-    st.center = specs[s].center;
-    st.landmass = specs[s].landmass;
+    st.center = states[s].center;
+    st.landmass = states[s].landmass;
     landmasses = std::max(landmasses, st.landmass + 1);
-    for (std::size_t i = 0; i < specs[s].provinces.size(); ++i) {
+    for (std::size_t i = 0; i < states[s].provinces.size(); ++i) {
       ProvinceGeo p;
       p.id = ProvinceId(static_cast<std::uint32_t>(g.provinces.size()));
       p.name = "P";
       p.name += std::to_string(p.id.value);
       p.state = st.id;
-      p.center = {specs[s].center.x + static_cast<float>(i), specs[s].center.y};
-      p.area = specs[s].provinces[i].area;
-      p.coastal = specs[s].provinces[i].coastal;
-      p.terrain = specs[s].provinces[i].terrain;
+      p.center = {states[s].center.x + static_cast<float>(i), states[s].center.y};
+      p.area = states[s].provinces[i].area;
+      p.coastal = states[s].provinces[i].coastal;
+      p.terrain = states[s].provinces[i].terrain;
       p.landmass = st.landmass;
       st.provinces.push_back(p.id);
       g.provinces.push_back(p);
@@ -97,31 +97,31 @@ Geography make_map(const std::vector<StateSpec>& specs, std::uint32_t countries,
   return g;
 }
 
-StateSpec plains_state(std::uint32_t landmass, float x, float y, std::size_t provinces,
+StateLayout plains_state(std::uint32_t landmass, float x, float y, std::size_t provinces,
                        std::uint32_t area) {
-  StateSpec s;
+  StateLayout s;
   s.landmass = landmass;
   s.center = {x, y};
-  s.provinces.assign(provinces, ProvSpec{Terrain::Plains, area, false});
+  s.provinces.assign(provinces, ProvinceLayout{Terrain::Plains, area, false});
   return s;
 }
 
 // Landmass 0: six states of two provinces (12); landmass 1: one state of five provinces,
 // too small for a country; landmass 2: one state of six provinces, whose share of one
 // country rounds to 0 but which still gets one. Landmass 1 lies next to landmass 2.
-std::vector<StateSpec> three_islands() {
-  std::vector<StateSpec> specs;
-  for (int i = 0; i < 6; ++i) specs.push_back(plains_state(0, 10.0f + 10.0f * i, 20.0f, 2, 2000));
-  specs[0].provinces[0].coastal = true;
-  specs[1].provinces = {{Terrain::Mountains, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, false}};
-  specs[2].provinces = {{Terrain::Marsh, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, true}};
-  specs[3].provinces = {{Terrain::Desert, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, false}};
-  specs.push_back(plains_state(1, 150.0f, 80.0f, 5, 300));
-  specs.push_back(plains_state(2, 120.0f, 80.0f, 6, 300));
+std::vector<StateLayout> three_islands() {
+  std::vector<StateLayout> states;
+  for (int i = 0; i < 6; ++i) states.push_back(plains_state(0, 10.0f + 10.0f * i, 20.0f, 2, 2000));
+  states[0].provinces[0].coastal = true;
+  states[1].provinces = {{Terrain::Mountains, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, false}};
+  states[2].provinces = {{Terrain::Marsh, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, true}};
+  states[3].provinces = {{Terrain::Desert, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, false}};
+  states.push_back(plains_state(1, 150.0f, 80.0f, 5, 300));
+  states.push_back(plains_state(2, 120.0f, 80.0f, 6, 300));
   // The capital of landmass 2 (its only state's seat) is a coastal mountain province, whose
   // population does not divide evenly: the coast and capital factors round in turn.
-  specs.back().provinces[0] = {Terrain::Mountains, 101, true};
-  return specs;
+  states.back().provinces[0] = {Terrain::Mountains, 101, true};
+  return states;
 }
 
 std::uint64_t owned_population(const WorldState& w, CountryId c) {
@@ -394,9 +394,9 @@ TEST_F(HandMadeStart, WorldRecordAndDeterminism) {
 TEST(HandMadeMap, SevenDivisionsOverThreeSeats) {
   // One country over three states of two plains provinces, about 37 million people: seven
   // divisions over three seats give the capital three (places 0, 3, 6), the others two each.
-  std::vector<StateSpec> specs;
-  for (int i = 0; i < 3; ++i) specs.push_back(plains_state(0, 10.0f + 30.0f * i, 20.0f, 2, 1125));
-  const Geography g = make_map(specs, 1, 3);
+  std::vector<StateLayout> states;
+  for (int i = 0; i < 3; ++i) states.push_back(plains_state(0, 10.0f + 30.0f * i, 20.0f, 2, 1125));
+  const Geography g = make_map(states, 1, 3);
   const WorldState w = scenario::initial_state(g, base());
   ASSERT_EQ(w.countries.size(), 1u);
   ASSERT_EQ(w.divisions.size(), 7u);
@@ -418,9 +418,9 @@ TEST(HandMadeMap, SevenDivisionsOverThreeSeats) {
 TEST(HandMadeMap, SouthernDepositsOnlyBelowTheSouthLine) {
   // Forest yields rubber only in the south, strictly below 0.6 of the map height.
   const auto rubber = [](float y) {
-    StateSpec s;
+    StateLayout s;
     s.center = {10.0f, y};
-    s.provinces.assign(30, ProvSpec{Terrain::Forest, 100, false});
+    s.provinces.assign(30, ProvinceLayout{Terrain::Forest, 100, false});
     const Geography g = make_map({s}, 1, 11, 100);
     const WorldState w = scenario::initial_state(g, base());
     std::size_t r = 0;
@@ -437,8 +437,8 @@ TEST(HandMadeMap, DrawsFollowTheStreamInOrder) {
   // replayed draw by draw from the scenario's seed. Deposit rules cover every case: one that
   // applies and fails (one draw), one on another terrain and one southern rule north of the
   // line (no draw), and rules that succeed (two draws).
-  std::vector<StateSpec> specs = {plains_state(0, 10.0f, 20.0f, 3, 2000), plains_state(0, 40.0f, 80.0f, 3, 2000)};
-  const Geography g = make_map(specs, 1, 2024);
+  std::vector<StateLayout> states = {plains_state(0, 10.0f, 20.0f, 3, 2000), plains_state(0, 40.0f, 80.0f, 3, 2000)};
+  const Geography g = make_map(states, 1, 2024);
   Content content = base();
   ASSERT_GE(content.resources.size(), 3u);
   const auto rule = [](Terrain t, std::uint16_t res, std::uint32_t chance, std::uint32_t lo, std::uint32_t hi,
@@ -518,14 +518,14 @@ TEST(HandMadeMap, TerritoriesGrowFromTheDrawnRates) {
   // western end, the capitals are the two ends and the middle states go to whichever country
   // reaches them first at the growth and resistance drawn for them. A state reached at the
   // same cost stays with the entry made first.
-  std::vector<StateSpec> specs;
-  for (int i = 0; i < 4; ++i) specs.push_back(plains_state(0, 10.0f + 10.0f * i, 20.0f, 2, 100));
+  std::vector<StateLayout> states;
+  for (int i = 0; i < 4; ++i) states.push_back(plains_state(0, 10.0f + 10.0f * i, 20.0f, 2, 100));
   int checked = 0;
   for (std::uint64_t seed = 0; seed < 200; ++seed) {
     Rng r(seed ^ scenario::kSeedMix);
     if (r.below(4) != 0) continue;
     ++checked;
-    const Geography g = make_map(specs, 2, seed);
+    const Geography g = make_map(states, 2, seed);
     const WorldState w = scenario::initial_state(g, base());
     ASSERT_EQ(w.countries.size(), 2u);
     ASSERT_EQ(w.countries[0].capital, g.states[0].seat);
@@ -553,12 +553,12 @@ TEST(HandMadeMap, TerritoriesGrowFromTheDrawnRates) {
 
 TEST(HandMadeMap, SmallLandmassesAndHalfTheStates) {
   // Three states on one landmass of 12 provinces: at most one country however many are asked.
-  std::vector<StateSpec> specs;
-  for (int i = 0; i < 3; ++i) specs.push_back(plains_state(0, 10.0f + 30.0f * i, 20.0f, 4, 100));
-  EXPECT_EQ(scenario::initial_state(make_map(specs, 40), base()).countries.size(), 1u);
+  std::vector<StateLayout> states;
+  for (int i = 0; i < 3; ++i) states.push_back(plains_state(0, 10.0f + 30.0f * i, 20.0f, 4, 100));
+  EXPECT_EQ(scenario::initial_state(make_map(states, 40), base()).countries.size(), 1u);
 
   // A map whose only landmass has five provinces gets no country and no owners.
-  const std::vector<StateSpec> tiny = {plains_state(0, 10.0f, 10.0f, 5, 100)};
+  const std::vector<StateLayout> tiny = {plains_state(0, 10.0f, 10.0f, 5, 100)};
   const WorldState w = scenario::initial_state(make_map(tiny, 22), base());
   EXPECT_TRUE(w.countries.empty());
   for (const ProvinceState& p : w.provinces) EXPECT_FALSE(p.owner);
@@ -566,7 +566,7 @@ TEST(HandMadeMap, SmallLandmassesAndHalfTheStates) {
 
   // A share of 2.5 rounds to 3: ten states of one province each, 5 countries asked over a
   // landmass holding half of all provinces (the other half on a second landmass).
-  std::vector<StateSpec> halves;
+  std::vector<StateLayout> halves;
   for (int i = 0; i < 10; ++i) halves.push_back(plains_state(0, 10.0f * i, 10.0f, 1, 100));
   for (int i = 0; i < 10; ++i) halves.push_back(plains_state(1, 10.0f * i, 90.0f, 1, 100));
   EXPECT_EQ(scenario::initial_state(make_map(halves, 5), base()).countries.size(), 6u);

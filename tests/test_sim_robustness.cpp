@@ -63,9 +63,9 @@ TEST(SimRobustness, HostileCommandsOnMinimalContent) {
   Result<Content, ContentError> loaded = Content::load({testing_packs::minimal_pack()});
   ASSERT_TRUE(loaded.ok()) << loaded.error().debug();
   const auto content = std::make_shared<const Content>(std::move(loaded).value());
-  fixture::MapSpec spec = fixture::small_map_spec();
+  fixture::MapLayout map = fixture::small_map_layout();
   fixture::World w = fixture::World::make(
-      content, spec,
+      content, map,
       {{"ALD", "Aldoria", {200, 0, 0}, {0}, 0}, {"BOR", "Borvia", {0, 200, 0}, {1}, 3},
        {"CEN", "Cendra", {0, 0, 200}, {2}, 9}});
   for (int i = 0; i < 3; ++i) {

@@ -4,7 +4,11 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "sim/base_pack.hpp"
 #include "sim/content.hpp"
 #include "sim/date.hpp"
 #include "sim/economy.hpp"
@@ -26,14 +31,17 @@ namespace {
 using namespace vardeck;
 
 constexpr std::string_view kUsage =
-    "usage: vardeck_run [--days N] [--seed N]\n"
+    "usage: vardeck_run [--days N] [--seed N] [--pack DIR]...\n"
     "  Makes a new game with the default parameters on the built-in content, advances it N\n"
     "  game days (default 365) and prints each day's events and a summary of the world.\n"
-    "  --seed sets the map seed (default 1936).\n";
+    "  --seed sets the map seed (default 1936).\n"
+    "  --pack adds the content pack whose .toml files are in DIR to the base pack\n"
+    "  (repeatable; the packs are loaded together, in dependency order).\n";
 
 struct Options {
   std::uint64_t days = 365;
   std::uint64_t seed = MapGenParams::defaults().seed;
+  std::vector<std::string> packs;  // folders of add-on packs
 };
 
 std::optional<std::uint64_t> parse_number(std::string_view text) {
@@ -52,12 +60,54 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
       help = true;
       return std::nullopt;
     }
+    if (arg == "--pack") {
+      if (i + 1 >= argc) return std::string(arg) + " needs a folder";
+      options.packs.emplace_back(argv[++i]);
+      continue;
+    }
     if (arg != "--days" && arg != "--seed") return "unknown argument '" + std::string(arg) + "'";
     if (i + 1 >= argc) return std::string(arg) + " needs a number";
     const std::optional<std::uint64_t> value = parse_number(argv[++i]);
     if (!value) return std::string(arg) + " needs a whole number, not '" + argv[i] + "'";
     (arg == "--days" ? options.days : options.seed) = *value;
   }
+  return std::nullopt;
+}
+
+// A pack as a script hands it over: every .toml file of the folder (not its subfolders), by
+// file name. Nothing on success; otherwise why the folder could not be read.
+std::optional<std::string> read_pack(const std::string& folder, PackSource& pack) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return "cannot read the pack folder '" + folder + "': " + ec.message();
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return "cannot read the pack folder '" + folder + "': " + ec.message();
+    const fs::path& path = it->path();
+    if (path.extension() != ".toml" || !it->is_regular_file(ec)) continue;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) return "cannot read '" + path.string() + "'";
+    pack[path.filename().string()] = text.str();
+  }
+  return std::nullopt;
+}
+
+// The base pack plus the add-on packs, loaded together; nothing but the base content when
+// there are no add-ons. Nothing on success; otherwise the message to print.
+std::optional<std::string> load_content(const std::vector<std::string>& folders,
+                                        std::shared_ptr<const Content>& content) {
+  content = Content::base();
+  if (folders.empty()) return std::nullopt;
+  std::vector<PackSource> packs(1);
+  for (const auto& [name, text] : base_pack_files()) packs[0][std::string(name)] = std::string(text);
+  for (const std::string& folder : folders) {
+    if (std::optional<std::string> problem = read_pack(folder, packs.emplace_back())) return problem;
+  }
+  Result<Content, ContentError> loaded = Content::load(packs);
+  if (!loaded) return loaded.error().display();
+  content = std::make_shared<const Content>(std::move(loaded).value());
   return std::nullopt;
 }
 
@@ -178,7 +228,12 @@ int main(int argc, char** argv) {
 
   MapGenParams params = MapGenParams::defaults();
   params.seed = options.seed;
-  Simulation sim = Simulation::create(params);
+  std::shared_ptr<const Content> content;
+  if (const std::optional<std::string> problem = load_content(options.packs, content)) {
+    std::cerr << "vardeck_run: " << *problem << "\n";
+    return 1;
+  }
+  Simulation sim = Simulation::with_content(params, content);
   const Names names{sim};
 
   std::printf("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",

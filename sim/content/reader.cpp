@@ -148,18 +148,6 @@ Fault read_value(const Value& v, ConstructionEffect& out) {
   return read_variant(v, out, kNames);
 }
 
-namespace {
-constexpr std::array<FieldSpec<PackInfo>, 4> kPackInfoFields = {{
-    field<&PackInfo::id>("id", true),
-    field<&PackInfo::name>("name", true),
-    field<&PackInfo::version>("version", true),
-    field<&PackInfo::requires_>("requires", false),
-}};
-}  // namespace
-
-Result<PackInfo, ReadFault> read_pack_info(const Table& top) {
-  static const RecordSpec<PackInfo> spec{"PackInfo", kPackInfoFields, [] { return PackInfo{}; }};
-  return read_record_table(top, spec);
-}
+Result<PackInfo, ReadFault> read_pack_info(const Table& top) { return read_record_table<PackInfo>(top); }
 
 }  // namespace vardeck::content

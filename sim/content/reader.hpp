@@ -1,17 +1,18 @@
 #pragma once
-// Reads content records out of TOML values, with the message texts pack authors see. Every
-// record type is described once by a table of its fields; one engine reads any of them in
-// both forms: a table by key names, or an array of the field values in declaration order.
+// Reads content records out of TOML values, with the message texts pack authors see. One
+// engine reads any record with a field list (sim/fields.hpp) in both forms: a table by key
+// names, or an array of the field values in field order.
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sim/content.hpp"
+#include "sim/fields.hpp"
 #include "sim/content/value.hpp"
 #include "sim/result.hpp"
 
@@ -71,105 +72,97 @@ Fault read_value(const Value& v, std::map<std::string, T>& out) {
   return std::nullopt;
 }
 
-template <class R>
-struct FieldSpec {
-  std::string_view name;
-  bool required;
-  Fault (*read)(const Value&, R&);
-};
-
-template <class R>
-struct RecordSpec {
-  std::string_view type_name;  // as in "struct RawEquipment"
-  std::span<const FieldSpec<R>> fields;
-  R (*make_default)();  // the record with every optional field at its default
-};
-
-namespace detail {
-template <class M>
-struct MemberTraits;
-template <class C, class T>
-struct MemberTraits<T C::*> {
-  using Record = C;
-};
-template <auto Member>
-Fault read_member(const Value& v, typename MemberTraits<decltype(Member)>::Record& r) {
-  return read_value(v, r.*Member);
-}
-}  // namespace detail
-
-template <auto Member>
-constexpr FieldSpec<typename detail::MemberTraits<decltype(Member)>::Record> field(std::string_view name,
-                                                                                 bool required) {
-  return {name, required, &detail::read_member<Member>};
-}
-
 // A record written as a table, by key names; keys that name no field are skipped unchecked.
-template <class R>
-Result<R, ReadFault> read_record_table(const Table& table, const RecordSpec<R>& spec) {
-  const auto& fields = spec.fields;
-  R record = spec.make_default();
-  std::vector<bool> seen(fields.size(), false);
+template <Described R>
+Result<R, ReadFault> read_record_table(const Table& table) {
+  R record{};
+  std::array<bool, field_count<R>()> seen{};
   // Keys come in ascending byte order, so among several bad values the smallest key is
   // reported; values are all read before any missing key is looked for.
-  for (const auto& [key, item] : table) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].name != key) continue;
-      if (Fault f = fields[i].read(item, record)) {
-        f->path.insert(f->path.begin(), key);
-        return err(std::move(*f));
+  for (const auto& entry : table) {
+    const std::string& key = entry.first;
+    const Value& item = entry.second;
+    Fault fault;
+    std::size_t i = 0;
+    any_field<R>([&](const auto& f) {
+      if (f.name != key) {
+        ++i;
+        return false;
       }
+      fault = read_value(item, f.of(record));
       seen[i] = true;
-      break;
+      return true;
+    });
+    if (fault) {
+      fault->path.insert(fault->path.begin(), key);
+      return err(std::move(*fault));
     }
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].required && !seen[i]) {
-      return err(ReadFault{concat({"missing field `", fields[i].name, "`"}), {}});
+  std::string_view missing;
+  std::size_t i = 0;
+  const bool any_missing = any_field<R>([&](const auto& f) {
+    if (f.required && !seen[i]) {
+      missing = f.name;
+      return true;
     }
-  }
+    ++i;
+    return false;
+  });
+  if (any_missing) return err(ReadFault{concat({"missing field `", missing, "`"}), {}});
   return record;
 }
 
-template <class R>
-Result<R, ReadFault> read_record(const Value& v, const RecordSpec<R>& spec) {
-  const auto& fields = spec.fields;
-  if (const Table* table = v.get_if<Table>()) return read_record_table(*table, spec);
+// A record written as a table by key names, or as an array of its field values in field order
+// (trailing optional values may be left out).
+template <Described R>
+Result<R, ReadFault> read_record(const Value& v) {
+  constexpr std::size_t count = field_count<R>();
+  const std::string_view type_name = Fields<R>::name;
+  if (const Table* table = v.get_if<Table>()) return read_record_table<R>(*table);
   if (const Array* items = v.get_if<Array>()) {
     std::size_t needed = 0;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].required) needed = i + 1;
-    }
-    R record = spec.make_default();
-    for (std::size_t i = 0; i < fields.size() && i < items->size(); ++i) {
-      if (Fault f = fields[i].read((*items)[i], record)) {
-        f->path.insert(f->path.begin(), std::string(fields[i].name));
-        return err(std::move(*f));
+    std::size_t i = 0;
+    for_each_field<R>([&](const auto& f) {
+      ++i;
+      if (f.required) needed = i;
+    });
+    R record{};
+    Fault fault;
+    i = 0;
+    any_field<R>([&](const auto& f) {
+      if (i == items->size()) return true;
+      fault = read_value((*items)[i], f.of(record));
+      if (fault) {
+        fault->path.insert(fault->path.begin(), std::string(f.name));
+        return true;
       }
-    }
+      ++i;
+      return false;
+    });
+    if (fault) return err(std::move(*fault));
     if (items->size() < needed) {
-      return err(ReadFault{concat({"invalid length ", std::to_string(items->size()), ", expected struct ",
-                                   spec.type_name, " with ", std::to_string(fields.size()), " elements"}),
+      return err(ReadFault{concat({"invalid length ", std::to_string(items->size()), ", expected struct ", type_name,
+                                   " with ", std::to_string(count), " elements"}),
                            {}});
     }
-    if (items->size() > fields.size()) {
+    if (items->size() > count) {
       return err(
           ReadFault{concat({"invalid length ", std::to_string(items->size()), ", expected fewer elements in array"}), {}});
     }
     return record;
   }
-  return err(invalid_type(v, concat({"struct ", spec.type_name})));
+  return err(invalid_type(v, concat({"struct ", type_name})));
 }
 
 // A list of records: the value must be an array; the first item that fails ends the read.
-template <class R>
-Result<std::vector<R>, ReadFault> read_records(const Value& v, const RecordSpec<R>& spec) {
+template <Described R>
+Result<std::vector<R>, ReadFault> read_records(const Value& v) {
   const Array* items = v.get_if<Array>();
   if (items == nullptr) return err(invalid_type(v, "a sequence"));
   std::vector<R> records;
   records.reserve(items->size());
   for (const Value& item : *items) {
-    auto r = read_record(item, spec);
+    auto r = read_record<R>(item);
     if (!r) return err(std::move(r.error()));
     records.push_back(std::move(r).value());
   }

@@ -42,7 +42,7 @@ struct RawBattalion {
   std::uint64_t defense = 0;
   std::uint32_t width = 0;
   bool armored = false;
-  std::string symbol;
+  std::string symbol = default_symbol();
   std::uint64_t supply = 0;
   std::uint64_t fuel = 0;
 };
@@ -71,162 +71,115 @@ struct RawDeposit {
   bool south = false;
 };
 
-// ---- Field tables: declaration order is the positional order.
+}  // namespace
+}  // namespace vardeck::content
 
-constexpr std::array<FieldSpec<RawEquipment>, 8> kEquipmentFields = {{
-    field<&RawEquipment::id>("id", true),
-    field<&RawEquipment::name>("name", true),
-    field<&RawEquipment::unit>("unit", true),
-    field<&RawEquipment::cost>("cost", true),
-    field<&RawEquipment::resources>("resources", false),
-    field<&RawEquipment::ai_weight>("ai_weight", false),
-    field<&RawEquipment::start_share>("start_share", false),
-    field<&RawEquipment::start_stock_per_million>("start_stock_per_million", false),
-}};
+// ---- Field lists of the records as read: field order is the positional order. Where a
+// record as read becomes a resolved record of other member types, both lists name the same
+// fields in the same order, which the asserts after them hold to.
 
-constexpr std::array<FieldSpec<RawBattalion>, 12> kBattalionFields = {{
-    field<&RawBattalion::id>("id", true),
-    field<&RawBattalion::name>("name", true),
-    field<&RawBattalion::manpower>("manpower", true),
-    field<&RawBattalion::equipment>("equipment", false),
-    field<&RawBattalion::speed>("speed", true),
-    field<&RawBattalion::attack>("attack", true),
-    field<&RawBattalion::defense>("defense", true),
-    field<&RawBattalion::width>("width", true),
-    field<&RawBattalion::armored>("armored", false),
-    field<&RawBattalion::symbol>("symbol", false),
-    field<&RawBattalion::supply>("supply", false),
-    field<&RawBattalion::fuel>("fuel", false),
-}};
+namespace vardeck {
 
-constexpr std::array<FieldSpec<RawConstruction>, 4> kConstructionFields = {{
-    field<&RawConstruction::id>("id", true),
-    field<&RawConstruction::name>("name", true),
-    field<&RawConstruction::effect>("effect", true),
-    field<&RawConstruction::cost>("cost", true),
-}};
+template <>
+struct Fields<content::RawEquipment> {
+  using R = content::RawEquipment;
+  static constexpr std::string_view name = "RawEquipment";
+  static constexpr auto list = std::tuple{
+      field("id", &R::id),
+      field("name", &R::name),
+      field("unit", &R::unit),
+      field("cost", &R::cost),
+      field("resources", &R::resources, false),
+      field("ai_weight", &R::ai_weight, false),
+      field("start_share", &R::start_share, false),
+      field("start_stock_per_million", &R::start_stock_per_million, false),
+  };
+};
 
-constexpr std::array<FieldSpec<RawTemplate>, 4> kTemplateFields = {{
-    field<&RawTemplate::id>("id", true),
-    field<&RawTemplate::name>("name", true),
-    field<&RawTemplate::role>("role", false),
-    field<&RawTemplate::battalions>("battalions", true),
-}};
+template <>
+struct Fields<content::RawBattalion> {
+  using R = content::RawBattalion;
+  static constexpr std::string_view name = "RawBattalion";
+  static constexpr auto list = std::tuple{
+      field("id", &R::id),
+      field("name", &R::name),
+      field("manpower", &R::manpower),
+      field("equipment", &R::equipment, false),
+      field("speed", &R::speed),
+      field("attack", &R::attack),
+      field("defense", &R::defense),
+      field("width", &R::width),
+      field("armored", &R::armored, false),
+      field("symbol", &R::symbol, false),
+      field("supply", &R::supply, false),
+      field("fuel", &R::fuel, false),
+  };
+};
 
-constexpr std::array<FieldSpec<TerrainDef>, 5> kTerrainFields = {{
-    field<&TerrainDef::id>("id", true),
-    field<&TerrainDef::movement>("movement", true),
-    field<&TerrainDef::density>("density", true),
-    field<&TerrainDef::defense>("defense", true),
-    field<&TerrainDef::width>("width", true),
-}};
+template <>
+struct Fields<content::RawConstruction> {
+  using R = content::RawConstruction;
+  static constexpr std::string_view name = "RawConstruction";
+  static constexpr auto list = std::tuple{
+      field("id", &R::id),
+      field("name", &R::name),
+      field("effect", &R::effect),
+      field("cost", &R::cost),
+  };
+};
 
-constexpr std::array<FieldSpec<RawDeposit>, 7> kDepositFields = {{
-    field<&RawDeposit::id>("id", true),
-    field<&RawDeposit::terrain>("terrain", true),
-    field<&RawDeposit::resource>("resource", true),
-    field<&RawDeposit::chance>("chance", true),
-    field<&RawDeposit::min>("min", true),
-    field<&RawDeposit::max>("max", true),
-    field<&RawDeposit::south>("south", false),
-}};
+template <>
+struct Fields<content::RawTemplate> {
+  using R = content::RawTemplate;
+  static constexpr std::string_view name = "RawTemplate";
+  static constexpr auto list = std::tuple{
+      field("id", &R::id),
+      field("name", &R::name),
+      field("role", &R::role, false),
+      field("battalions", &R::battalions),
+  };
+};
 
-constexpr std::array<FieldSpec<EraDef>, 8> kEraFields = {{
-    field<&EraDef::id>("id", true),
-    field<&EraDef::name>("name", true),
-    field<&EraDef::start>("start", true),
-    field<&EraDef::decor>("decor", true),
-    field<&EraDef::heading_font>("heading_font", true),
-    field<&EraDef::body_font>("body_font", true),
-    field<&EraDef::body_size>("body_size", true),
-    field<&EraDef::colors>("colors", true),
-}};
+template <>
+struct Fields<content::RawDeposit> {
+  using R = content::RawDeposit;
+  static constexpr std::string_view name = "RawDeposit";
+  static constexpr auto list = std::tuple{
+      field("id", &R::id),
+      field("terrain", &R::terrain),
+      field("resource", &R::resource),
+      field("chance", &R::chance),
+      field("min", &R::min),
+      field("max", &R::max),
+      field("south", &R::south, false),
+  };
+};
 
-constexpr std::array<FieldSpec<NewsDef>, 10> kNewsFields = {{
-    field<&NewsDef::id>("id", true),
-    field<&NewsDef::event>("event", true),
-    field<&NewsDef::importance>("importance", false),
-    field<&NewsDef::importance_player>("importance_player", false),
-    field<&NewsDef::player_only>("player_only", false),
-    field<&NewsDef::min>("min", false),
-    field<&NewsDef::image>("image", false),
-    field<&NewsDef::fallback>("fallback", false),
-    field<&NewsDef::headlines>("headlines", false),
-    field<&NewsDef::sublines>("sublines", false),
-}};
+}  // namespace vardeck
 
-constexpr std::array<FieldSpec<Newspapers>, 2> kNewspaperFields = {{
-    field<&Newspapers::names>("names", false),
-    field<&Newspapers::world>("world", false),
-}};
+namespace vardeck::content {
+namespace {
 
-constexpr std::array<FieldSpec<IllustrationDef>, 6> kIllustrationFields = {{
-    field<&IllustrationDef::id>("id", true),
-    field<&IllustrationDef::file>("file", true),
-    field<&IllustrationDef::tags>("tags", false),
-    field<&IllustrationDef::eras>("eras", false),
-    field<&IllustrationDef::credit>("credit", false),
-    field<&IllustrationDef::license>("license", false),
-}};
-
-constexpr std::array<FieldSpec<Rules>, 20> kRulesFields = {{
-    field<&Rules::factory_output>("factory_output", true),
-    field<&Rules::construction_output>("construction_output", true),
-    field<&Rules::max_factories_per_project>("max_factories_per_project", true),
-    field<&Rules::consumer_goods_permille>("consumer_goods_permille", true),
-    field<&Rules::efficiency_start>("efficiency_start", true),
-    field<&Rules::efficiency_cap>("efficiency_cap", true),
-    field<&Rules::max_infrastructure>("max_infrastructure", true),
-    field<&Rules::max_battalions>("max_battalions", true),
-    field<&Rules::training_hours>("training_hours", true),
-    field<&Rules::supply_range>("supply_range", true),
-    field<&Rules::supply_falloff>("supply_falloff", true),
-    field<&Rules::supply_per_infrastructure>("supply_per_infrastructure", true),
-    field<&Rules::attrition_below>("attrition_below", true),
-    field<&Rules::fuel_resource>("fuel_resource", false),
-    field<&Rules::divisions_per_army>("divisions_per_army", true),
-    field<&Rules::commander_attack_per_level>("commander_attack_per_level", true),
-    field<&Rules::commander_defense_per_level>("commander_defense_per_level", true),
-    field<&Rules::commander_logistics_per_level>("commander_logistics_per_level", true),
-    field<&Rules::commander_planning_per_level>("commander_planning_per_level", true),
-    field<&Rules::commander_experience_per_level>("commander_experience_per_level", true),
-}};
-
-constexpr std::array<FieldSpec<Scenario>, 4> kScenarioFields = {{
-    field<&Scenario::start_year>("start_year", true),
-    field<&Scenario::start_month>("start_month", true),
-    field<&Scenario::start_day>("start_day", true),
-    field<&Scenario::starting_stockpile_days>("starting_stockpile_days", true),
-}};
-
-template <class R>
-R value_initialized() {
-  return R{};
+template <class A, class B>
+constexpr bool same_field_names() {
+  if constexpr (field_count<A>() != field_count<B>()) {
+    return false;
+  } else {
+    std::array<std::string_view, field_count<A>()> a{};
+    std::array<std::string_view, field_count<B>()> b{};
+    std::size_t i = 0;
+    for_each_field<A>([&](const auto& f) { a[i++] = f.name; });
+    i = 0;
+    for_each_field<B>([&](const auto& f) { b[i++] = f.name; });
+    return a == b;
+  }
 }
 
-constexpr RecordSpec<RawEquipment> kEquipment{"RawEquipment", kEquipmentFields, value_initialized<RawEquipment>};
-constexpr RecordSpec<RawBattalion> kBattalion{"RawBattalion", kBattalionFields, [] {
-                                            RawBattalion b;
-                                            b.symbol = default_symbol();
-                                            return b;
-                                          }};
-constexpr RecordSpec<RawConstruction> kConstruction{"RawConstruction", kConstructionFields,
-                                                value_initialized<RawConstruction>};
-constexpr RecordSpec<RawTemplate> kTemplate{"RawTemplate", kTemplateFields, value_initialized<RawTemplate>};
-constexpr RecordSpec<TerrainDef> kTerrain{"TerrainDef", kTerrainFields, value_initialized<TerrainDef>};
-constexpr RecordSpec<RawDeposit> kDeposit{"RawDeposit", kDepositFields, value_initialized<RawDeposit>};
-constexpr RecordSpec<EraDef> kEra{"EraDef", kEraFields, value_initialized<EraDef>};
-constexpr RecordSpec<NewsDef> kNews{"NewsDef", kNewsFields, [] {
-                                  NewsDef n;
-                                  n.image = default_image();
-                                  n.fallback = default_image();
-                                  return n;
-                                }};
-constexpr RecordSpec<Newspapers> kNewspapers{"Newspapers", kNewspaperFields, value_initialized<Newspapers>};
-constexpr RecordSpec<IllustrationDef> kIllustration{"IllustrationDef", kIllustrationFields,
-                                                value_initialized<IllustrationDef>};
-constexpr RecordSpec<Rules> kRules{"Rules", kRulesFields, value_initialized<Rules>};
-constexpr RecordSpec<Scenario> kScenario{"Scenario", kScenarioFields, value_initialized<Scenario>};
+static_assert(lists_every_member<RawEquipment>() && same_field_names<RawEquipment, EquipmentDef>());
+static_assert(lists_every_member<RawBattalion>() && same_field_names<RawBattalion, BattalionDef>());
+static_assert(lists_every_member<RawConstruction>() && same_field_names<RawConstruction, ConstructionDef>());
+static_assert(lists_every_member<RawTemplate>() && same_field_names<RawTemplate, TemplateDef>());
+static_assert(lists_every_member<RawDeposit>() && same_field_names<RawDeposit, DepositRule>());
 
 // ---- The generic operations.
 
@@ -241,20 +194,20 @@ const Value* find_value(const MergedTables& merged, std::string_view file, std::
 // The list of records of one file; an absent file or key is an empty list.
 template <class R>
 Result<std::vector<R>, ContentError> entries(const MergedTables& merged, std::string_view file,
-                                             std::string_view key, const RecordSpec<R>& spec) {
+                                             std::string_view key) {
   const Value* v = find_value(merged, file, key);
   if (v == nullptr) return std::vector<R>{};
-  auto records = read_records(*v, spec);
+  auto records = read_records<R>(*v);
   if (!records) return err(parse_error(file, records.error()));
   return std::move(records).value();
 }
 
 // A section of pack.toml read as one record.
 template <class R>
-Result<R, ContentError> section(const MergedTables& merged, std::string_view name, const RecordSpec<R>& spec) {
+Result<R, ContentError> section(const MergedTables& merged, std::string_view name) {
   const Value* v = find_value(merged, "pack.toml", name);
   if (v == nullptr) return err(invalid(concat({"pack.toml has no [", name, "] section"})));
-  auto record = read_record(*v, spec);
+  auto record = read_record<R>(*v);
   if (!record) return err(parse_error("pack.toml", record.error()));
   return std::move(record).value();
 }
@@ -305,8 +258,9 @@ struct Resolver {
     }
     for (ResourceRow& row : read) {
       ResourceDef def;
-      if (auto it = row.find("id"); it != row.end()) def.id = std::move(it->second);
-      if (auto it = row.find("name"); it != row.end()) def.name = std::move(it->second);
+      for_each_field<ResourceDef>([&](const auto& f) {
+        if (auto it = row.find(std::string(f.name)); it != row.end()) f.of(def) = std::move(it->second);
+      });
       content.resources.push_back(std::move(def));
     }
     resource_ids = ids_of(content.resources);
@@ -314,7 +268,7 @@ struct Resolver {
   }
 
   Result<Unit, ContentError> equipment() {
-    auto raw = entries(merged, "equipment.toml", "equipment", kEquipment);
+    auto raw = entries<RawEquipment>(merged, "equipment.toml", "equipment");
     if (!raw) return err(std::move(raw.error()));
     equipment_ids = ids_of(raw.value());
     if (auto r = check_dense_ids(equipment_ids, "equipment"); !r) return r;
@@ -329,7 +283,7 @@ struct Resolver {
   }
 
   Result<Unit, ContentError> battalions() {
-    auto raw = entries(merged, "battalions.toml", "battalion", kBattalion);
+    auto raw = entries<RawBattalion>(merged, "battalions.toml", "battalion");
     if (!raw) return err(std::move(raw.error()));
     battalion_ids = ids_of(raw.value());
     if (auto r = check_unique(battalion_ids, "battalion"); !r) return r;
@@ -344,7 +298,7 @@ struct Resolver {
   }
 
   Result<Unit, ContentError> constructions() {
-    auto raw = entries(merged, "constructions.toml", "construction", kConstruction);
+    auto raw = entries<RawConstruction>(merged, "constructions.toml", "construction");
     if (!raw) return err(std::move(raw.error()));
     for (RawConstruction& c : raw.value()) {
       content.constructions.push_back(
@@ -354,7 +308,7 @@ struct Resolver {
   }
 
   Result<Unit, ContentError> templates() {
-    auto raw = entries(merged, "templates.toml", "template", kTemplate);
+    auto raw = entries<RawTemplate>(merged, "templates.toml", "template");
     if (!raw) return err(std::move(raw.error()));
     // References are tested before uniqueness here, unlike equipment and battalions.
     for (RawTemplate& t : raw.value()) {
@@ -366,11 +320,10 @@ struct Resolver {
   }
 
   Result<Unit, ContentError> terrain() {
-    auto raw = entries(merged, "terrain.toml", "terrain", kTerrain);
+    auto raw = entries<TerrainDef>(merged, "terrain.toml", "terrain");
     if (!raw) return err(std::move(raw.error()));
     for (const auto& entry : kTerrainIds) {
-      // A named copy: clang 14 cannot capture a structured binding in the lambda below.
-      const auto& id = entry.first;
+      const std::string_view id = entry.first;
       const auto& list = raw.value();
       const auto found = std::find_if(list.begin(), list.end(), [&](const TerrainDef& t) { return t.id == id; });
       if (found == list.end()) return err(invalid(concat({"terrain '", id, "' is not defined"})));
@@ -380,7 +333,7 @@ struct Resolver {
   }
 
   Result<Unit, ContentError> deposits() {
-    auto raw = entries(merged, "deposits.toml", "deposit", kDeposit);
+    auto raw = entries<RawDeposit>(merged, "deposits.toml", "deposit");
     if (!raw) return err(std::move(raw.error()));
     for (RawDeposit& d : raw.value()) {
       const auto terrain = std::find_if(kTerrainIds.begin(), kTerrainIds.end(),
@@ -401,7 +354,7 @@ struct Resolver {
   }
 
   Result<Unit, ContentError> eras() {
-    auto raw = entries(merged, "eras.toml", "era", kEra);
+    auto raw = entries<EraDef>(merged, "eras.toml", "era");
     if (!raw) return err(std::move(raw.error()));
     content.eras = std::move(raw).value();
     std::stable_sort(content.eras.begin(), content.eras.end(),
@@ -419,7 +372,7 @@ struct Resolver {
   }
 
   Result<Unit, ContentError> rules() {
-    auto rules = section(merged, "rules", kRules);
+    auto rules = section<Rules>(merged, "rules");
     if (!rules) return err(std::move(rules.error()));
     content.rules = std::move(rules).value();
     const std::string& fuel = content.rules.fuel_resource;
@@ -431,14 +384,14 @@ struct Resolver {
   }
 
   Result<Unit, ContentError> scenario() {
-    auto scenario = section(merged, "scenario", kScenario);
+    auto scenario = section<Scenario>(merged, "scenario");
     if (!scenario) return err(std::move(scenario.error()));
     content.scenario = scenario.value();
     return Unit{};
   }
 
   Result<Unit, ContentError> news() {
-    auto raw = entries(merged, "news.toml", "news", kNews);
+    auto raw = entries<NewsDef>(merged, "news.toml", "news");
     if (!raw) return err(std::move(raw.error()));
     content.news = std::move(raw).value();
     return Unit{};
@@ -447,14 +400,14 @@ struct Resolver {
   Result<Unit, ContentError> newspapers() {
     const Value* v = find_value(merged, "news.toml", "newspapers");
     if (v == nullptr) return Unit{};
-    auto papers = read_record(*v, kNewspapers);
+    auto papers = read_record<Newspapers>(*v);
     if (!papers) return err(parse_error("news.toml", papers.error()));
     content.newspapers = std::move(papers).value();
     return Unit{};
   }
 
   Result<Unit, ContentError> illustrations() {
-    auto raw = entries(merged, "illustrations.toml", "illustration", kIllustration);
+    auto raw = entries<IllustrationDef>(merged, "illustrations.toml", "illustration");
     if (!raw) return err(std::move(raw.error()));
     content.illustrations = std::move(raw).value();
     return Unit{};

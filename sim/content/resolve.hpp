@@ -54,11 +54,7 @@ Result<std::vector<T>, ContentError> dense(const std::map<std::string, T>& amoun
   return out;
 }
 
-// Defaults of a battalion's `symbol` and of a news entry's `image` and `fallback`.
-std::string default_symbol();
-std::string default_image();
-
-// The content as compact JSON, every record's fields in declaration order; the fingerprint
+// The content as compact JSON, every record as an object of its field list; the fingerprint
 // field is not written.
 void write_json(json::Writer& w, const Content& content);
 

@@ -131,8 +131,8 @@ std::shared_ptr<const Content> base_like_content() {
 
 std::shared_ptr<const Content> base_content() { return Content::base(); }
 
-MapSpec small_map_spec() {
-  MapSpec m;
+MapLayout small_map_layout() {
+  MapLayout m;
   m.cell_size = 4;
   m.cells = {{0, 1, 2, 3, 10}, {4, 5, 6, 7, 10}, {11, 11, 8, 9, 10}};
   m.terrain = {Terrain::Plains, Terrain::Forest,    Terrain::Hills,  Terrain::Plains,
@@ -142,23 +142,23 @@ MapSpec small_map_spec() {
   return m;
 }
 
-Geography build_geography(const MapSpec& spec) {
+Geography build_geography(const MapLayout& layout) {
   Geography g;
-  const std::uint32_t rows = static_cast<std::uint32_t>(spec.cells.size());
-  const std::uint32_t cols = rows == 0 ? 0 : static_cast<std::uint32_t>(spec.cells[0].size());
-  g.width = cols * spec.cell_size;
-  g.height = rows * spec.cell_size;
+  const std::uint32_t rows = static_cast<std::uint32_t>(layout.cells.size());
+  const std::uint32_t cols = rows == 0 ? 0 : static_cast<std::uint32_t>(layout.cells[0].size());
+  g.width = cols * layout.cell_size;
+  g.height = rows * layout.cell_size;
   g.params.width = g.width;
   g.params.height = g.height;
 
-  const std::size_t count = spec.terrain.size();
+  const std::size_t count = layout.terrain.size();
   g.provinces.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     ProvinceGeo& p = g.provinces[i];
     p.id = ProvinceId(static_cast<std::uint32_t>(i));
     p.name = "Province " + std::to_string(i);
-    p.terrain = spec.terrain[i];
-    p.sea = spec.terrain[i] == Terrain::Ocean;
+    p.terrain = layout.terrain[i];
+    p.sea = layout.terrain[i] == Terrain::Ocean;
     p.bounds = PixelBounds{UINT32_MAX, UINT32_MAX, 0, 0};
   }
   for (const ProvinceGeo& p : g.provinces) {
@@ -171,7 +171,7 @@ Geography build_geography(const MapSpec& spec) {
   std::vector<double> sum_x(count, 0.0), sum_y(count, 0.0);
   for (std::uint32_t y = 0; y < g.height; ++y) {
     for (std::uint32_t x = 0; x < g.width; ++x) {
-      const std::uint32_t id = spec.cells.at(y / spec.cell_size).at(x / spec.cell_size);
+      const std::uint32_t id = layout.cells.at(y / layout.cell_size).at(x / layout.cell_size);
       if (id >= count) throw std::invalid_argument("fixture map names an undefined province");
       const std::size_t at = static_cast<std::size_t>(y) * g.width + x;
       g.pixels[at] = ProvinceId(id);
@@ -237,8 +237,8 @@ Geography build_geography(const MapSpec& spec) {
     }
   }
 
-  for (std::size_t s = 0; s < spec.states.size(); ++s) {
-    const MapSpec::State& def = spec.states[s];
+  for (std::size_t s = 0; s < layout.states.size(); ++s) {
+    const MapLayout::State& def = layout.states[s];
     StateGeo st;
     st.name = def.name;
     st.id = StateId(static_cast<std::uint32_t>(s));
@@ -275,8 +275,8 @@ Geography build_geography(const MapSpec& spec) {
   return g;
 }
 
-World World::make(std::shared_ptr<const Content> content, const MapSpec& map,
-                  const std::vector<CountrySpec>& countries) {
+World World::make(std::shared_ptr<const Content> content, const MapLayout& map,
+                  const std::vector<CountrySetup>& countries) {
   World w;
   w.content = std::move(content);
   w.geo = build_geography(map);
@@ -300,13 +300,13 @@ World World::make(std::shared_ptr<const Content> content, const MapSpec& map,
   ws.rng = Rng(42);
 
   for (std::size_t i = 0; i < countries.size(); ++i) {
-    const CountrySpec& spec = countries[i];
+    const CountrySetup& setup = countries[i];
     Country country;
     country.id = CountryId(static_cast<std::uint16_t>(i));
-    country.tag = spec.tag;
-    country.name = spec.name;
-    country.color = spec.color;
-    country.capital = ProvinceId(spec.capital);
+    country.tag = setup.tag;
+    country.name = setup.name;
+    country.color = setup.color;
+    country.capital = ProvinceId(setup.capital);
     Economy& e = country.economy;
     e.stockpile.assign(resources, 1000);
     e.income.assign(resources, 0);
@@ -319,16 +319,16 @@ World World::make(std::shared_ptr<const Content> content, const MapSpec& map,
     country.military.manpower = 100000;
     country.military.templates = Template::defaults(c);
     ws.countries.push_back(std::move(country));
-    for (std::uint32_t s : spec.states) w.give_state(StateId(s), CountryId(static_cast<std::uint16_t>(i)));
+    for (std::uint32_t s : setup.states) w.give_state(StateId(s), CountryId(static_cast<std::uint16_t>(i)));
   }
   return w;
 }
 
 World World::small(std::shared_ptr<const Content> content) {
-  return make(std::move(content), small_map_spec(),
-              {CountrySpec{"ALD", "Aldoria", {200, 60, 60}, {0}, 0},
-               CountrySpec{"BOR", "Borvia", {60, 60, 200}, {1}, 3},
-               CountrySpec{"CEN", "Cendra", {60, 160, 60}, {2}, 9}});
+  return make(std::move(content), small_map_layout(),
+              {CountrySetup{"ALD", "Aldoria", {200, 60, 60}, {0}, 0},
+               CountrySetup{"BOR", "Borvia", {60, 60, 200}, {1}, 3},
+               CountrySetup{"CEN", "Cendra", {60, 160, 60}, {2}, 9}});
 }
 
 DivisionId World::add_division(CountryId country, ProvinceId where, std::uint32_t template_index,

@@ -26,7 +26,7 @@
 // P7, P8, P9. All land is one landmass. Province centres are the cell centres, e.g. P0 at
 // (1.5, 1.5), so neighbouring cells are 4000 milli-pixels apart.
 //
-// To change the map, edit small_map_spec() (or build your own MapSpec): everything else
+// To change the map, edit small_map_layout() (or build your own MapLayout): everything else
 // (pixels, neighbours, centres, bounds, coastal flags, landmasses, state neighbours) is
 // derived from the grid.
 #include <array>
@@ -58,7 +58,7 @@ std::shared_ptr<const Content> base_like_content();
 std::shared_ptr<const Content> base_content();
 
 // A map described by a grid of cells, each cell_size x cell_size pixels.
-struct MapSpec {
+struct MapLayout {
   std::uint32_t cell_size = 4;
   std::vector<std::vector<std::uint32_t>> cells;  // province id per cell, row by row
   std::vector<Terrain> terrain;                   // per province; Ocean marks a sea province
@@ -70,14 +70,14 @@ struct MapSpec {
   std::vector<State> states;
 };
 
-MapSpec small_map_spec();
+MapLayout small_map_layout();
 
 // Derives the whole Geography from the grid the way the map generator does (side contact
 // makes neighbours, centres are pixel means, state centres area-weighted).
-Geography build_geography(const MapSpec& spec);
+Geography build_geography(const MapLayout& layout);
 
 // A country to put on the map: its states, capital and display data.
-struct CountrySpec {
+struct CountrySetup {
   std::string tag;
   std::string name;
   std::array<std::uint8_t, 3> color{};
@@ -97,8 +97,8 @@ struct World {
   // Any content with the base pack's tables fits (base_content() for the loaded one).
   static World small(std::shared_ptr<const Content> content = base_like_content());
   // Any map and countries, same economy and military as small().
-  static World make(std::shared_ptr<const Content> content, const MapSpec& map,
-                    const std::vector<CountrySpec>& countries);
+  static World make(std::shared_ptr<const Content> content, const MapLayout& map,
+                    const std::vector<CountrySetup>& countries);
 
   // A ready division (training 0 unless given) of the country's template at that position.
   DivisionId add_division(CountryId country, ProvinceId where, std::uint32_t template_index = 0,

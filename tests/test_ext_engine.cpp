@@ -1,0 +1,130 @@
+// The stand-in engine binding that the extension builds against: the value types behave as
+// the engine's do where the extension and its tests rely on them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <godot_cpp/classes/image.hpp>
+#include <godot_cpp/variant/variant.hpp>
+#include <vardeck_host/host.hpp>
+
+namespace vardeck {
+namespace {
+
+using godot::Variant;
+
+TEST(ExtEngine, IntegersAndFloatsAreDistinctKinds) {
+  EXPECT_EQ(Variant(std::int64_t{5}).get_type(), Variant::INT);
+  EXPECT_EQ(Variant(5u).get_type(), Variant::INT);
+  EXPECT_EQ(Variant(5.0f).get_type(), Variant::FLOAT);
+  EXPECT_EQ(host::typed_text(Variant(5)), "5");
+  EXPECT_EQ(host::typed_text(Variant(5.0)), "5.0");
+  EXPECT_EQ(host::typed_text(Variant(0.1f)), "0.10000000149011612");  // a 32-bit value widened
+  EXPECT_EQ(host::typed_text(Variant(godot::Vector2(0.1f, -2.0f))), "Vector2(0.1, -2.0)");
+  // Loose conversions as the engine makes them.
+  EXPECT_EQ(static_cast<std::int64_t>(Variant(-2.9)), -2);
+  EXPECT_EQ(static_cast<std::int64_t>(Variant(1e300)), INT64_MIN);
+  EXPECT_EQ(static_cast<std::int64_t>(Variant(true)), 1);
+}
+
+TEST(ExtEngine, StrictConversionsOfMethodArguments) {
+  struct Case {
+    Variant::Type from;
+    Variant::Type to;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {Variant::INT, Variant::INT, true},          {Variant::FLOAT, Variant::INT, true},
+      {Variant::BOOL, Variant::INT, true},         {Variant::STRING, Variant::INT, false},
+      {Variant::NIL, Variant::INT, false},         {Variant::DICTIONARY, Variant::INT, false},
+      {Variant::INT, Variant::FLOAT, true},        {Variant::INT, Variant::BOOL, true},
+      {Variant::STRING_NAME, Variant::STRING, true}, {Variant::INT, Variant::STRING, false},
+      {Variant::PACKED_INT32_ARRAY, Variant::ARRAY, true}, {Variant::ARRAY, Variant::PACKED_INT64_ARRAY, true},
+      {Variant::PACKED_INT32_ARRAY, Variant::PACKED_INT64_ARRAY, false},
+      {Variant::DICTIONARY, Variant::ARRAY, false}, {Variant::NIL, Variant::OBJECT, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Variant::can_convert_strict(c.from, c.to), c.fits)
+        << godot::Variant::get_type_name(c.from).utf8().get_data() << " to "
+        << godot::Variant::get_type_name(c.to).utf8().get_data();
+  }
+}
+
+TEST(ExtEngine, DictionariesKeepTheOrderKeysWereFirstSet) {
+  godot::Dictionary d;
+  d["b"] = 1;
+  d["a"] = 2;
+  d[godot::StringName("b")] = 3;  // the same key as "b"
+  d[1] = "int";
+  d[1.0] = "float";  // another key
+  EXPECT_EQ(host::typed_text(d), R"({"b": 3, "a": 2, 1: "int", 1.0: "float"})");
+  // Copies share their entries, as the engine's do; duplicate() does not.
+  godot::Dictionary shared = d;
+  const godot::Dictionary copy = d.duplicate();
+  shared["c"] = 4;
+  EXPECT_EQ(d.size(), 5);
+  EXPECT_EQ(copy.size(), 4);
+}
+
+TEST(ExtEngine, ValuesPrintAsTheEngineDoes) {
+  EXPECT_EQ(Variant(5).stringify().utf8().get_data(), std::string("5"));
+  EXPECT_EQ(Variant(-1.5).stringify().utf8().get_data(), std::string("-1.5"));
+  EXPECT_EQ(Variant(true).stringify().utf8().get_data(), std::string("true"));
+  EXPECT_EQ(Variant(godot::StringName("units.toml")).stringify().utf8().get_data(), std::string("units.toml"));
+  EXPECT_EQ(Variant(godot::Array{Variant(1), Variant("a")}).stringify().utf8().get_data(), std::string("[1, \"a\"]"));
+  // Texts are code points; UTF-8 goes in and out unchanged.
+  const char* text = "Łódź – 東京";
+  const godot::String s = godot::String::utf8(text);
+  EXPECT_EQ(s.length(), 9);
+  EXPECT_EQ(std::string(s.utf8().get_data()), text);
+}
+
+TEST(ExtEngine, HtmlColourCodes) {
+  EXPECT_TRUE(godot::Color::html_is_valid("#ff8000"));
+  EXPECT_TRUE(godot::Color::html_is_valid("F80"));
+  EXPECT_TRUE(godot::Color::html_is_valid("#ff800080"));
+  for (const char* bad : {"", "#", "red", "#ff80f", "#ff800", "ff80zz"}) {
+    EXPECT_FALSE(godot::Color::html_is_valid(bad)) << bad;
+  }
+  EXPECT_EQ(godot::Color::html("#ff8000"), godot::Color(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
+  EXPECT_EQ(godot::Color::html("f80c"), godot::Color(1.0f, 8.0f / 15.0f, 0.0f, 12.0f / 15.0f));
+  host::ErrorCapture capture;
+  EXPECT_EQ(godot::Color::html("red"), godot::Color());
+  EXPECT_EQ(capture.take().size(), 1u);
+}
+
+TEST(ExtEngine, ImagesFromRawData) {
+  struct Case {
+    godot::Image::Format format;
+    int bytes_per_pixel;
+  };
+  const std::vector<Case> cases = {{godot::Image::FORMAT_L8, 1},
+                                   {godot::Image::FORMAT_RGB8, 3},
+                                   {godot::Image::FORMAT_RGBA8, 4},
+                                   {godot::Image::FORMAT_RF, 4},
+                                   {godot::Image::FORMAT_RGBAF, 16}};
+  for (const Case& c : cases) {
+    godot::PackedByteArray bytes;
+    bytes.resize(3 * 2 * c.bytes_per_pixel);
+    bytes.fill(7);
+    const godot::Ref<godot::Image> image = godot::Image::create_from_data(3, 2, false, c.format, bytes);
+    ASSERT_TRUE(image.is_valid());
+    EXPECT_EQ(image->get_width(), 3);
+    EXPECT_EQ(image->get_height(), 2);
+    EXPECT_EQ(image->get_format(), c.format);
+    EXPECT_EQ(image->get_data(), bytes);
+    // An image in a Variant stays alive with it.
+    const Variant held = image;
+    EXPECT_EQ(host::typed_text(held), "Image(3, 2, format " + std::to_string(c.format) + ")");
+  }
+  host::ErrorCapture capture;
+  godot::PackedByteArray short_data;
+  short_data.resize(5);
+  EXPECT_TRUE(godot::Image::create_from_data(3, 2, false, godot::Image::FORMAT_L8, short_data).is_null());
+  EXPECT_TRUE(godot::Image::create_from_data(0, 2, false, godot::Image::FORMAT_L8, {}).is_null());
+  EXPECT_EQ(capture.take().size(), 2u);
+}
+
+}  // namespace
+}  // namespace vardeck
