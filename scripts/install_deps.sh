@@ -5,7 +5,7 @@
 need=()
 pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libtomlplusplus-dev nlohmann-json3-dev)
 case "${CXX:-}" in *clang*) pkgs+=(clang) ;; esac
-[ -n "${VARDECK_FUZZ:-}" ] && pkgs+=(clang libclang-rt-14-dev llvm-14)
+if [ -n "${VARDECK_FUZZ:-}" ]; then pkgs+=(clang libclang-rt-14-dev llvm-14); fi
 for pkg in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
