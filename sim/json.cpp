@@ -58,14 +58,26 @@ bool append_float(std::string& out, float value) {
   if (!std::isfinite(value)) return false;
   // Readers take a number as a double and narrow it. For one 32-bit value in billions (such as
   // 7.038531e-26) the float's shortest text, read that way, rounds twice and lands on the
-  // neighbouring float; the widened value's shortest text reads back exactly.
+  // neighbouring float; the text is then the value rounded to the fewest significant digits
+  // that read back exactly that way (7.0385307e-26). Nine digits always do.
+  const auto reads_back = [value](std::string_view text, double& back) {
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    return std::bit_cast<std::uint32_t>(static_cast<float>(back)) == std::bit_cast<std::uint32_t>(value);
+  };
   std::string text;
   append_floating(text, value);
   double back = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), back);
-  if (std::bit_cast<std::uint32_t>(static_cast<float>(back)) != std::bit_cast<std::uint32_t>(value)) {
-    text.clear();
-    append_floating(text, static_cast<double>(value));
+  if (!reads_back(text, back)) {
+    for (int digits = 1; digits <= 9; ++digits) {
+      std::array<char, 32> buf{};
+      const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<double>(value),
+                                     std::chars_format::scientific, digits - 1);
+      if (!reads_back(std::string_view(buf.data(), static_cast<std::size_t>(res.ptr - buf.data())), back)) continue;
+      // A double from so few digits prints as those digits, in the double's own shortest form.
+      text.clear();
+      append_floating(text, back);
+      break;
+    }
   }
   out += text;
   return true;

@@ -245,8 +245,9 @@ TEST(SaveJsonReader, FloatsReadAsDoublesThenNarrowed) {
   const std::vector<FloatCase> cases = {
       {0.42f, "0.42"}, {1.0f, "1.0"}, {0.1f, "0.1"}, {0.05f, "0.05"}, {-2.5f, "-2.5"},
       {3.4028235e38f, "3.4028235e+38"}, {1e-45f, "1e-45"}, {0.0f, "0.0"}, {-0.0f, "-0.0"},
-      // Its own shortest text, 7.038531e-26, would round twice on the way back.
-      {std::bit_cast<float>(std::uint32_t{0x15ae43fd}), "7.038530691851209e-26"},
+      // Its own shortest text, 7.038531e-26, would round twice on the way back; the fewest
+      // digits that read back through a double are eight, not the double's sixteen.
+      {std::bit_cast<float>(std::uint32_t{0x15ae43fd}), "7.0385307e-26"},
   };
   for (const FloatCase& c : cases) {
     EXPECT_EQ(save::to_json(c.value), c.text);
