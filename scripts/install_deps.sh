@@ -2,7 +2,7 @@
 # missing (non-interactive, only what is absent). A clang build (CXX=clang++, as test.sh
 # --clang sets) also needs clang.
 need=()
-pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libtomlplusplus-dev nlohmann-json3-dev)
+pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libtomlplusplus-dev nlohmann-json3-dev libpng-dev)
 case "${CXX:-}" in *clang*) pkgs+=(clang) ;; esac
 for pkg in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")

@@ -1,6 +1,7 @@
 // Headless run of a new game: the default map parameters on the built-in content (another
 // seed on request), advanced a number of game days with every country run by the computer.
-// Prints each day's events and, at the end, a summary of the world.
+// Prints each day's events and, at the end, a summary of the world; writes pictures of the
+// map at the end on request.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,9 +24,11 @@
 #include "sim/date.hpp"
 #include "sim/economy.hpp"
 #include "sim/geo.hpp"
+#include "sim/map_images.hpp"
 #include "sim/mapgen.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
+#include "png_writer.hpp"
 
 namespace {
 
@@ -36,12 +40,16 @@ constexpr std::string_view kUsage =
     "  game days (default 365) and prints each day's events and a summary of the world.\n"
     "  --seed sets the map seed (default 1936).\n"
     "  --pack adds the content pack whose .toml files are in DIR to the base pack\n"
-    "  (repeatable; the packs are loaded together, in dependency order).\n";
+    "  (repeatable; the packs are loaded together, in dependency order).\n"
+    "  --map-png FILE writes the political map at the end of the run as a PNG file.\n"
+    "  --news-png PROVINCE FILE writes the newspaper map round the province (256 x 256).\n";
 
 struct Options {
   std::uint64_t days = 365;
   std::uint64_t seed = MapGenParams::defaults().seed;
   std::vector<std::string> packs;  // folders of add-on packs
+  std::optional<std::string> map_png;
+  std::optional<std::pair<std::uint64_t, std::string>> news_png;  // province, file
 };
 
 std::optional<std::uint64_t> parse_number(std::string_view text) {
@@ -59,6 +67,18 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
     if (arg == "-h" || arg == "--help") {
       help = true;
       return std::nullopt;
+    }
+    if (arg == "--map-png") {
+      if (i + 1 >= argc) return std::string(arg) + " needs a file";
+      options.map_png = argv[++i];
+      continue;
+    }
+    if (arg == "--news-png") {
+      if (i + 2 >= argc) return std::string(arg) + " needs a province and a file";
+      const std::optional<std::uint64_t> province = parse_number(argv[++i]);
+      if (!province) return std::string(arg) + " needs a province number, not '" + argv[i] + "'";
+      options.news_png.emplace(*province, argv[++i]);
+      continue;
     }
     if (arg == "--pack") {
       if (i + 1 >= argc) return std::string(arg) + " needs a folder";
@@ -182,6 +202,28 @@ std::string describe(const Names& n, const Event& event) {
       event);
 }
 
+// The pictures asked for; nothing on success, otherwise the message to print.
+std::optional<std::string> write_pictures(const Simulation& sim, const Options& options) {
+  constexpr std::int64_t kNewsMapSize = 256;
+  if (options.map_png) {
+    auto pixels = map_images::political_map(sim.geo, sim.world);
+    if (!pixels) return pixels.error().what;
+    if (auto problem = png::write(*options.map_png, pixels.value())) return problem;
+  }
+  if (options.news_png) {
+    const auto& [province, file] = *options.news_png;
+    if (province >= sim.geo.provinces.size()) {
+      return "province " + std::to_string(province) + " does not exist: the map has " +
+             std::to_string(sim.geo.provinces.size()) + " provinces";
+    }
+    auto pixels = map_images::news_map(sim.geo, sim.world, ProvinceId(static_cast<std::uint32_t>(province)),
+                                       kNewsMapSize, kNewsMapSize);
+    if (!pixels) return pixels.error().what;
+    if (auto problem = png::write(file, pixels.value())) return problem;
+  }
+  return std::nullopt;
+}
+
 void print_summary(const Simulation& sim, std::uint64_t rejected) {
   const WorldState& w = sim.world;
   std::vector<std::uint32_t> provinces(w.countries.size(), 0);
@@ -257,5 +299,9 @@ int main(int argc, char** argv) {
   }
 
   print_summary(sim, rejected);
+  if (const std::optional<std::string> problem = write_pictures(sim, options)) {
+    std::cerr << "vardeck_run: " << *problem << "\n";
+    return 1;
+  }
   return 0;
 }
