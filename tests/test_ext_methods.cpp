@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <godot_cpp/variant/variant.hpp>
@@ -184,9 +185,12 @@ TEST(ExtCalls, StrictConversionsAreAccepted) {
 TEST(ExtCalls, AFailedCallPrintsOneErrorAndLeavesTheNodeUsable) {
   test::Node node;
   // A method of this build that is not offered yet fails through the same path as any
-  // failing method: one error naming the class, the method and the reason.
-  for (const char* method : {"content_info", "map_size", "country_count"}) {
-    const host::CallResult r = node.call(method);
+  // failing method (here a province past the end of the map): one error naming the class, the
+  // method and the reason.
+  const std::vector<std::pair<const char*, std::vector<Variant>>> failing = {
+      {"content_info", {}}, {"province_center", {Variant(-1)}}, {"country_count", {}}};
+  for (const auto& [method, args] : failing) {
+    const host::CallResult r = node.call(method, args);
     EXPECT_EQ(r.error.error, GDEXTENSION_CALL_OK);
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].rfind(std::string("VardeckGame.") + method + ": ", 0), 0u) << r.errors[0];
