@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "sim/content.hpp"
+#include "sim/forces.hpp"
 #include "sim/geo.hpp"
-#include "sim/military.hpp"
 #include "sim/names.hpp"
 #include "sim/report.hpp"
 #include "sim/world.hpp"
@@ -16,27 +16,6 @@ namespace command {
 namespace {
 
 constexpr std::uint8_t kMaxSkill = 5;
-
-// Positions in a list of records by their id, for lookups within one step.
-template <class T>
-class PositionById {
- public:
-  explicit PositionById(const std::vector<T>& items) {
-    by_id_.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) by_id_.emplace_back(items[i].id.value, i);
-    if (!std::is_sorted(by_id_.begin(), by_id_.end())) std::sort(by_id_.begin(), by_id_.end());
-  }
-  template <class IdT>
-  std::optional<std::size_t> find(IdT id) const {
-    const auto it = std::lower_bound(by_id_.begin(), by_id_.end(),
-                                     std::make_pair(id.value, std::size_t{0}));
-    if (it == by_id_.end() || it->first != id.value) return std::nullopt;
-    return it->second;
-  }
-
- private:
-  std::vector<std::pair<std::uint32_t, std::size_t>> by_id_;
-};
 
 std::uint32_t at_least_one(std::uint32_t v) { return std::max<std::uint32_t>(v, 1); }
 
@@ -94,8 +73,8 @@ ArmyId raise_army(WorldState& world, CountryId owner) {
 
 void refresh_bonuses(const Content& content, WorldState& world) {
   const Rules& rules = content.rules;
-  const PositionById<Army> armies(world.armies);
-  const PositionById<Commander> commanders(world.commanders);
+  const forces::IdIndex<Army> armies(world.armies);
+  const forces::IdIndex<Commander> commanders(world.commanders);
   const auto level = [](std::uint8_t skill) -> std::uint32_t { return skill == 0 ? 0 : skill - 1u; };
   for (Division& d : world.divisions) {
     d.bonus = CommandBonus{};
@@ -114,7 +93,7 @@ void refresh_bonuses(const Content& content, WorldState& world) {
 
 void gain_experience(const Content& content, WorldState& world,
                      const std::vector<DivisionId>& fighting, TickReport& report) {
-  const military::DivisionIndex divisions(world.divisions);
+  const forces::DivisionIndex divisions(world.divisions);
   std::vector<ArmyId> concerned;
   for (const DivisionId id : fighting) {
     const auto i = divisions.find(id);
@@ -125,8 +104,8 @@ void gain_experience(const Content& content, WorldState& world,
   concerned.erase(std::unique(concerned.begin(), concerned.end()), concerned.end());
 
   const std::uint32_t per_level = at_least_one(content.rules.commander_experience_per_level);
-  const PositionById<Army> armies(world.armies);
-  const PositionById<Commander> commanders(world.commanders);
+  const forces::IdIndex<Army> armies(world.armies);
+  const forces::IdIndex<Commander> commanders(world.commanders);
   for (const ArmyId army_id : concerned) {
     const auto a = armies.find(army_id);
     if (!a || !world.armies[*a].commander) continue;
@@ -196,23 +175,11 @@ void organize(const Geography& geo, const Content& content, WorldState& world,
   places.erase(std::unique(places.begin(), places.end()), places.end());
   if (places.empty()) return;
 
-  // Farthest-point picking: each new seat is the place farthest from all seats so far, so the
-  // armies start spread over the country; ties go to the lower province id.
-  const std::size_t seat_count = std::min(places.size(), armies_wanted);
-  std::vector<ProvinceId> seats{places.front()};
-  std::vector<std::int64_t> nearest(places.size(), std::numeric_limits<std::int64_t>::max());
-  std::vector<bool> is_seat(places.size(), false);
-  is_seat[0] = true;
-  while (seats.size() < seat_count) {
-    std::optional<std::size_t> pick;
-    for (std::size_t j = 0; j < places.size(); ++j) {
-      if (is_seat[j]) continue;
-      nearest[j] = std::min(nearest[j], geo.nearness(places[j], seats.back()));
-      if (!pick || nearest[j] > nearest[*pick]) pick = j;
-    }
-    is_seat[*pick] = true;
-    seats.push_back(places[*pick]);
-  }
+  // Seats by farthest-point picking from the lowest place, so the armies start spread over the
+  // country; ties go to the lower province id.
+  const std::vector<ProvinceId> seats = geo::farthest_picks(
+      places, 0, armies_wanted, [&](ProvinceId a, ProvinceId b) { return geo.nearness(a, b); },
+      [](std::int64_t d) { return d; });
 
   std::vector<ArmyId> armies;
   armies.reserve(seats.size());

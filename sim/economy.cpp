@@ -36,15 +36,6 @@ void fit_to_content(Economy& e, const Content& content) {
   e.lines.resize(kinds, idle_line(content.rules.efficiency_start));
 }
 
-// The owner of a state's seat when the same country also controls it.
-std::optional<CountryId> holder_of(const Geography& geo, const WorldState& world, std::size_t state) {
-  const ProvinceId seat = geo.states[state].seat;
-  if (!world.has_province(seat)) return std::nullopt;
-  const ProvinceState& p = world.provinces[seat.index()];
-  if (p.owner && p.controller && *p.owner == *p.controller) return p.owner;
-  return std::nullopt;
-}
-
 std::uint64_t deposit_yield(std::uint64_t deposit, std::uint8_t infrastructure) {
   return deposit * (100 * static_cast<std::uint64_t>(infrastructure) + 500) / 1000;
 }
@@ -103,10 +94,29 @@ void Economy::set_line_factories(EquipmentId equipment, std::uint32_t factories,
 
 namespace economy {
 
+std::optional<CountryId> holder(const Geography& geo, const WorldState& world, StateId state) {
+  if (!geo.has_state(state)) return std::nullopt;
+  const ProvinceId seat = geo.state(state).seat;
+  if (!valid_province(geo, world, seat) || geo.province(seat).sea) return std::nullopt;
+  const ProvinceState& p = world.province(seat);
+  if (!p.owner || p.owner != p.controller || !world.has_country(*p.owner)) return std::nullopt;
+  return p.owner;
+}
+
 std::vector<StateId> held_states(const Geography& geo, const WorldState& world, CountryId country) {
   std::vector<StateId> out;
   for (std::size_t s = 0; s < geo.states.size(); ++s) {
-    if (holder_of(geo, world, s) == country) out.push_back(StateId(static_cast<std::uint32_t>(s)));
+    const StateId id(static_cast<std::uint32_t>(s));
+    if (holder(geo, world, id) == country) out.push_back(id);
+  }
+  return out;
+}
+
+std::vector<std::vector<StateId>> held_states_by_country(const Geography& geo, const WorldState& world) {
+  std::vector<std::vector<StateId>> out(world.countries.size());
+  for (std::size_t s = 0; s < geo.states.size(); ++s) {
+    const StateId id(static_cast<std::uint32_t>(s));
+    if (const std::optional<CountryId> c = holder(geo, world, id)) out[c->index()].push_back(id);
   }
   return out;
 }
@@ -115,7 +125,7 @@ std::vector<StateId> owned_states(const Geography& geo, const WorldState& world,
   std::vector<StateId> out;
   for (std::size_t s = 0; s < geo.states.size(); ++s) {
     const ProvinceId seat = geo.states[s].seat;
-    if (world.has_province(seat) && world.provinces[seat.index()].owner == country) {
+    if (valid_province(geo, world, seat) && world.province(seat).owner == country) {
       out.push_back(StateId(static_cast<std::uint32_t>(s)));
     }
   }
@@ -170,7 +180,7 @@ std::optional<std::string> check_construction(const Geography& geo, const Conten
   if (!geo.has_state(state) || state.index() >= world.states.size()) return "no such state";
   if (kind.index() >= content.constructions.size()) return "no such construction";
   const ProvinceId seat = geo.states[state.index()].seat;
-  const ProvinceState* seat_state = world.has_province(seat) ? &world.provinces[seat.index()] : nullptr;
+  const ProvinceState* seat_state = valid_province(geo, world, seat) ? &world.province(seat) : nullptr;
   if (!seat_state || seat_state->owner != country) return "state is not owned by this country";
   if (seat_state->controller != country) return "state is occupied";
 
@@ -208,15 +218,13 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
   const std::size_t kinds = content.equipment.size();
   const std::size_t states = std::min(geo.states.size(), world.states.size());
 
-  // One pass over the states gives every country's held list and, per state, the country
-  // that holds it (for the queue check).
-  std::vector<std::uint32_t> holder(states, kNoCountry);
-  std::vector<std::vector<StateId>> held(world.countries.size());
-  for (std::size_t s = 0; s < states; ++s) {
-    const std::optional<CountryId> c = holder_of(geo, world, s);
-    if (!c || !world.has_country(*c)) continue;
-    holder[s] = c->value;
-    held[c->index()].push_back(StateId(static_cast<std::uint32_t>(s)));
+  // Only states of both the map and the world yield or build; the queue check asks, per
+  // state, the country that holds it.
+  std::vector<std::vector<StateId>> held = held_states_by_country(geo, world);
+  std::vector<std::uint32_t> holder_at(states, kNoCountry);
+  for (std::size_t c = 0; c < held.size(); ++c) {
+    std::erase_if(held[c], [&](StateId s) { return s.index() >= states; });
+    for (const StateId s : held[c]) holder_at[s.index()] = static_cast<std::uint32_t>(c);
   }
 
   for (std::size_t i = 0; i < world.countries.size(); ++i) {
@@ -237,7 +245,7 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
     // Construction. A project whose kind names no construction can never finish; it goes
     // with those whose state is lost.
     std::erase_if(e.construction, [&](const ConstructionProject& p) {
-      return p.state.index() >= states || holder[p.state.index()] != i ||
+      return p.state.index() >= states || holder_at[p.state.index()] != i ||
              p.kind.index() >= content.constructions.size();
     });
     std::uint64_t free = free_factories(ind);

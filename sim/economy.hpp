@@ -26,8 +26,14 @@ struct Industry {
   friend bool operator==(const Industry&, const Industry&) = default;
 };
 
+// The country that holds the state: the owner of its seat, a land province of the map and the
+// world, when the same country also controls it. None for a state outside the map.
+std::optional<CountryId> holder(const Geography& geo, const WorldState& world, StateId state);
 // States whose seat the country owns and controls, in state order.
 std::vector<StateId> held_states(const Geography& geo, const WorldState& world, CountryId country);
+// For every country, by index, the states it holds, in state order: one pass over the states,
+// for the daily rules that need the holdings of all countries.
+std::vector<std::vector<StateId>> held_states_by_country(const Geography& geo, const WorldState& world);
 // States whose seat the country owns, occupied or not, in state order.
 std::vector<StateId> owned_states(const Geography& geo, const WorldState& world, CountryId country);
 // Factory sums over the states; consumer goods are the civilian sum times the rule's share,

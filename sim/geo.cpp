@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/noise.hpp"
+
 namespace vardeck {
 
 const ProvinceGeo& Geography::province(ProvinceId id) const {
@@ -62,6 +64,12 @@ std::int64_t nearness(PointF a, PointF b) {
   const std::uint64_t ux = gap(to_milli(a.x), to_milli(b.x));
   const std::uint64_t uy = gap(to_milli(a.y), to_milli(b.y));
   return static_cast<std::int64_t>(ux * ux + uy * uy);
+}
+
+float squared_distance(PointF a, PointF b) {
+  const float dx = a.x - b.x;
+  const float dy = a.y - b.y;
+  return noise::exact_mul(dx, dx) + noise::exact_mul(dy, dy);
 }
 
 std::uint64_t isqrt(std::uint64_t n) {

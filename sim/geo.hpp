@@ -1,9 +1,12 @@
 #pragma once
 // The generated map: a raster of provinces with their neighbours, centres, terrain and
 // states. Made once from MapGenParams, never changed afterwards and never saved.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "sim/ids.hpp"
@@ -119,8 +122,45 @@ namespace geo {
 std::int64_t to_milli(float v);
 // Squared distance of two points in milli-pixels, as the map's nearness measure computes it.
 std::int64_t nearness(PointF a, PointF b);
+// Squared distance of two points in f32, dx * dx + dy * dy with each product rounded on its
+// own: the measure of world generation, which must come out bit for bit the same everywhere.
+float squared_distance(PointF a, PointF b);
 // The exact integer square root, rounded down.
 std::uint64_t isqrt(std::uint64_t n);
+
+// Farthest-point picking: the item at position `first` is picked first, and each further pick
+// is the item not picked yet whose smallest distance to the picks so far is largest, compared
+// by key(distance); ties go to the lower position. Stops at min(count, items) picks, but makes
+// the first pick even for a count of 0. Returns the picks in pick order; an empty list gives
+// none. Places spread this way lie far apart: seats of states, capitals, seats of armies.
+template <class T, class Distance, class Key>
+std::vector<T> farthest_picks(const std::vector<T>& items, std::size_t first, std::size_t count,
+                              Distance&& distance, Key&& key) {
+  std::vector<T> picks;
+  const std::size_t n = items.size();
+  if (first >= n) return picks;
+  const std::size_t wanted = std::max<std::size_t>(std::min(count, n), 1);
+  picks.reserve(wanted);
+  picks.push_back(items[first]);
+  using D = std::decay_t<decltype(distance(items[first], items[first]))>;
+  std::vector<D> best(n);
+  std::vector<bool> picked(n, false);
+  picked[first] = true;
+  for (std::size_t i = 0; i < n; ++i) best[i] = distance(items[i], items[first]);
+  while (picks.size() < wanted) {
+    std::optional<std::size_t> far;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!picked[i] && (!far || key(best[i]) > key(best[*far]))) far = i;
+    }
+    picked[*far] = true;
+    picks.push_back(items[*far]);
+    for (std::size_t j = 0; j < n; ++j) {
+      const D d = distance(items[j], items[*far]);
+      if (d < best[j]) best[j] = d;
+    }
+  }
+  return picks;
+}
 
 }  // namespace geo
 

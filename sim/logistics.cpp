@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "sim/economy.hpp"
+#include "sim/forces.hpp"
 #include "sim/military.hpp"
 
 namespace vardeck::logistics {
@@ -57,8 +59,7 @@ class NetworkSearch {
 
  private:
   bool open_to(CountryId c, ProvinceId p) const {
-    return p.index() < geo_.provinces.size() && !geo_.provinces[p.index()].sea &&
-           world_.provinces[p.index()].controller == c;
+    return valid_province(geo_, world_, p) && !geo_.province(p).sea && world_.province(p).controller == c;
   }
 
   // The origin is the capital while the country controls it, else the held seat of the best
@@ -121,8 +122,7 @@ class NetworkSearch {
 // tables hold. Anything else can only come from a world made elsewhere (Simulation::from_parts)
 // and is left as it is.
 bool in_scope(const Geography& geo, const WorldState& world, const Division& d) {
-  return d.training == 0 && world.has_country(d.owner) && d.location.index() < geo.provinces.size() &&
-         world.has_province(d.location);
+  return d.training == 0 && world.has_country(d.owner) && valid_province(geo, world, d.location);
 }
 
 std::uint64_t demand_key(StateId state, CountryId owner) {
@@ -144,14 +144,7 @@ std::vector<std::uint16_t> province_supply(const Geography& geo, const Content& 
   if (world.provinces.size() < geo.provinces.size()) return table;
   // Every country's held states from one pass over the states, so the daily cost does not
   // grow with countries times states.
-  std::vector<std::vector<StateId>> held(world.countries.size());
-  for (std::size_t s = 0; s < geo.states.size(); ++s) {
-    const ProvinceId seat = geo.states[s].seat;
-    if (seat.index() >= geo.provinces.size() || geo.provinces[seat.index()].sea) continue;
-    const ProvinceState& p = world.provinces[seat.index()];
-    if (!p.owner || p.owner != p.controller || !world.has_country(*p.owner)) continue;
-    held[p.owner->index()].push_back(StateId(static_cast<std::uint32_t>(s)));
-  }
+  const std::vector<std::vector<StateId>> held = economy::held_states_by_country(geo, world);
   NetworkSearch search(geo, content, world);
   for (std::size_t c = 0; c < world.countries.size(); ++c) {
     const Country& country = world.countries[c];
@@ -250,7 +243,7 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
         Encircled{CountryId(static_cast<std::uint16_t>(c)), newly_cut_off[c], first_cut_off[c]});
   }
 
-  military::remove_destroyed(world, report);
+  forces::remove_destroyed(world, report);
 }
 
 }  // namespace vardeck::logistics

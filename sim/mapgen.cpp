@@ -75,12 +75,6 @@ Terrain classify(const Acc& acc, float center_y, const Fields& fields, std::uint
 // Expansion cost factor of the province being entered when states grow over land.
 constexpr std::array<std::uint64_t, kTerrainCount> kStateStepFactor = {10, 10, 15, 18, 35, 13, 22, 16};
 
-float squared_distance(PointF a, PointF b) {
-  const float dx = a.x - b.x;
-  const float dy = a.y - b.y;
-  return noise::exact_mul(dx, dx) + noise::exact_mul(dy, dy);
-}
-
 struct StateEntry {
   std::uint64_t cost;
   std::uint32_t province;
@@ -568,7 +562,7 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
   std::vector<StateEntry> heap;
   const StateEntryAfter after;
   const auto distance = [&](ProvinceId a, ProvinceId b) {
-    return squared_distance(provinces[a.index()].center, provinces[b.index()].center);
+    return geo::squared_distance(provinces[a.index()].center, provinces[b.index()].center);
   };
   for (const std::vector<ProvinceId>& land : members) {
     if (land.empty()) continue;
@@ -593,9 +587,8 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
         if (q.index() >= provinces.size()) continue;
         const ProvinceGeo& to = provinces[q.index()];
         if (to.sea || assigned[q.index()] != kNone) continue;
-        const float dx = from.center.x - to.center.x;
-        const float dy = from.center.y - to.center.y;
-        const auto length = noise::saturating_cast<std::uint64_t>(std::sqrt(noise::exact_mul(dx, dx) + noise::exact_mul(dy, dy)));
+        const auto length =
+            noise::saturating_cast<std::uint64_t>(std::sqrt(geo::squared_distance(from.center, to.center)));
         const std::uint64_t step = std::max<std::uint64_t>(kStateStepFactor[terrain_index(to.terrain)] * length, 1);
         const std::uint64_t cost = top.cost + step;
         if (cost < best[q.index()]) {

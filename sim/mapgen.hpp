@@ -1,7 +1,6 @@
 #pragma once
 // World generation: from MapGenParams to the Geography (noise rasters, land and sea,
 // provinces, terrain, states). The map model and its parameters are declared in geo.hpp.
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -27,33 +26,14 @@ constexpr std::int32_t total_order_key(float v) {
   return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
 }
 
-// Farthest-point picking: the first pick is random (one draw), each further one is the item
-// farthest from all picks so far (ties to the lower position), until min(count, items) are
-// picked. distance(a, b) gives an f32. Returns the picks in pick order; an empty list gives
-// no picks and draws nothing; a count of 0 still makes the first pick.
+// Farthest-point picking (geo::farthest_picks) from a random first pick (one draw), with an
+// f32 distance compared in the IEEE total order. Returns the picks in pick order; an empty list
+// gives no picks and draws nothing; a count of 0 still makes the first pick.
 template <class T, class Distance>
 std::vector<T> spread_picks(const std::vector<T>& items, std::size_t count, Rng& rng, Distance&& distance) {
-  std::vector<T> picks;
-  if (items.empty()) return picks;
-  const std::size_t n = items.size();
-  const std::size_t wanted = std::min(count, n);
-  picks.reserve(std::max<std::size_t>(wanted, 1));
-  const std::size_t first = rng.below(static_cast<std::uint32_t>(n));
-  picks.push_back(items[first]);
-  std::vector<float> best(n);
-  for (std::size_t i = 0; i < n; ++i) best[i] = distance(items[i], items[first]);
-  while (picks.size() < wanted) {
-    std::size_t far = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-      if (total_order_key(best[i]) > total_order_key(best[far])) far = i;
-    }
-    picks.push_back(items[far]);
-    for (std::size_t j = 0; j < n; ++j) {
-      const float d = distance(items[j], items[far]);
-      if (d < best[j]) best[j] = d;
-    }
-  }
-  return picks;
+  if (items.empty()) return {};
+  const std::size_t first = rng.below(static_cast<std::uint32_t>(items.size()));
+  return geo::farthest_picks(items, first, count, distance, [](float d) { return total_order_key(d); });
 }
 
 // The steps of generate, public so that each can be checked on its own.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sim/armies.hpp"
+#include "sim/forces.hpp"
 #include "sim/geo.hpp"
 #include "sim/report.hpp"
 #include "sim/war.hpp"
@@ -64,37 +65,77 @@ std::vector<Template> Template::defaults(const Content& content) {
 namespace military {
 namespace {
 
-bool valid_province(const Geography& geo, const WorldState& world, ProvinceId p) {
-  return geo.has_province(p) && world.has_province(p);
-}
+// What the hour's movement did: the "capital_fallen" events, which the hour reports after the
+// battles' events, and whether the control of a province changed.
+struct Moves {
+  std::vector<Event> events;
+  bool borders_changed = false;
+};
 
-// Passability with the wars looked up in a prepared table.
-bool passable_in(const Geography& geo, const WorldState& world, const war::WarTable& wars,
-                 CountryId country, ProvinceId p) {
-  if (!valid_province(geo, world, p) || geo.province(p).sea) return false;
-  const std::optional<CountryId> controller = world.province(p).controller;
-  if (!controller) return false;
-  return *controller == country || wars.at_war(*controller, country);
+// The movement of one hour, on the battles found at its start: training counts down, and every
+// ready division on the move advances, entering at most one province and taking control of it.
+// A division that attacks presses against that border instead of entering while the battle
+// lasts.
+Moves move_divisions(const Geography& geo, const Content& content, WorldState& world,
+                     const std::vector<Battle>& battles) {
+  const forces::WarTable wars(world);
+  const forces::DivisionIndex index(world.divisions);
+  // The province each division attacks this hour, if any.
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> attacking(world.divisions.size(), kNone);
+  for (const Battle& b : battles) {
+    for (const DivisionId id : b.attackers) {
+      if (const auto i = index.find(id)) attacking[*i] = b.province.value;
+    }
+  }
+
+  Moves out;
+  for (std::size_t i = 0; i < world.divisions.size(); ++i) {
+    Division& d = world.divisions[i];
+    if (d.training > 0) {
+      // Finishing training and moving happen in different hours.
+      --d.training;
+      continue;
+    }
+    if (!d.movement) continue;
+    Movement& m = *d.movement;
+    if (m.path.empty() || !valid_province(geo, world, d.location)) {
+      d.movement.reset();
+      continue;
+    }
+    const ProvinceId next = m.path.front();
+    if (!forces::passable(geo, world, wars, d.owner, next)) {
+      d.movement.reset();
+      continue;
+    }
+    const std::uint64_t cost = step_cost(geo, content, world, d.location, next);
+    const std::uint64_t speed = effective_speed(d);
+    if (attacking[i] == next.value) {
+      m.progress = std::min(m.progress + speed, cost);
+      continue;
+    }
+    m.progress += speed;
+    if (m.progress < cost) continue;
+    // The rest is carried into the next step, but at most one province is entered an hour.
+    m.progress -= cost;
+    m.path.erase(m.path.begin());
+    d.location = next;
+    if (m.path.empty()) d.movement.reset();
+
+    ProvinceState& entered = world.province(next);
+    if (entered.controller == d.owner) continue;
+    const std::optional<CountryId> old = entered.controller;
+    entered.controller = d.owner;
+    out.borders_changed = true;
+    if (entered.owner && *entered.owner != d.owner && old == entered.owner &&
+        world.has_country(*entered.owner) && world.country(*entered.owner).capital == next) {
+      out.events.emplace_back(CapitalFallen{*entered.owner, d.owner});
+    }
+  }
+  return out;
 }
 
 }  // namespace
-
-DivisionIndex::DivisionIndex(const std::vector<Division>& divisions) {
-  by_id_.reserve(divisions.size());
-  for (std::size_t i = 0; i < divisions.size(); ++i) {
-    by_id_.emplace_back(divisions[i].id.value, static_cast<std::uint32_t>(i));
-  }
-  // Divisions are raised in id order, so the list is normally sorted already; a loaded list
-  // that is not still gives the first match in list order.
-  if (!std::is_sorted(by_id_.begin(), by_id_.end())) std::sort(by_id_.begin(), by_id_.end());
-}
-
-std::optional<std::size_t> DivisionIndex::find(DivisionId id) const {
-  const auto it = std::lower_bound(by_id_.begin(), by_id_.end(),
-                                   std::make_pair(id.value, std::uint32_t{0}));
-  if (it == by_id_.end() || it->first != id.value) return std::nullopt;
-  return it->second;
-}
 
 std::uint64_t step_cost(const Geography& geo, const Content& content, const WorldState& world,
                         ProvinceId from, ProvinceId to) {
@@ -112,20 +153,12 @@ std::uint64_t step_cost(const Geography& geo, const Content& content, const Worl
   return geo.distance(from, to) * movement / 10 * factor / 10;
 }
 
-bool passable(const Geography& geo, const WorldState& world, CountryId country,
-              ProvinceId province) {
-  if (!valid_province(geo, world, province) || geo.province(province).sea) return false;
-  const std::optional<CountryId> controller = world.province(province).controller;
-  if (!controller) return false;
-  return *controller == country || world.at_war(*controller, country);
-}
-
 std::optional<std::vector<ProvinceId>> find_path(const Geography& geo, const Content& content,
                                                  const WorldState& world, CountryId country,
                                                  ProvinceId from, ProvinceId to) {
   if (from == to || !valid_province(geo, world, from)) return std::nullopt;
-  const war::WarTable wars(world);
-  if (!passable_in(geo, world, wars, country, to)) return std::nullopt;
+  const forces::WarTable wars(world);
+  if (!forces::passable(geo, world, wars, country, to)) return std::nullopt;
 
   constexpr std::uint64_t kUnset = std::numeric_limits<std::uint64_t>::max();
   const std::size_t n = geo.provinces.size();
@@ -149,7 +182,7 @@ std::optional<std::vector<ProvinceId>> find_path(const Geography& geo, const Con
     // did already, so skipping it changes nothing.
     if (cost_here > best[p.index()]) continue;
     for (const ProvinceId q : geo.province(p).neighbors) {
-      if (!passable_in(geo, world, wars, country, q)) continue;
+      if (!forces::passable(geo, world, wars, country, q)) continue;
       const std::uint64_t cost = best[p.index()] + step_cost(geo, content, world, p, q);
       if (cost < best[q.index()]) {
         best[q.index()] = cost;
@@ -189,90 +222,17 @@ std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& cont
   return remaining / speed + (remaining % speed != 0 ? 1 : 0);
 }
 
-void remove_destroyed(WorldState& world, TickReport& report) {
-  std::vector<Division>& divisions = world.divisions;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < divisions.size(); ++i) {
-    Division& d = divisions[i];
-    if (d.strength == 0) {
-      report.events.emplace_back(DivisionDestroyed{d.owner, d.number, d.template_.name, d.location});
-      continue;
-    }
-    if (kept != i) divisions[kept] = std::move(d);
-    ++kept;
-  }
-  divisions.resize(kept);
-}
-
 void hourly(const Geography& geo, const Content& content, WorldState& world, TickReport& report) {
   command::refresh_bonuses(content, world);
   std::vector<Battle> battles = war::find_battles(world);
-
-  const war::WarTable wars(world);
-  const DivisionIndex index(world.divisions);
-  // The province each division attacks this hour, if any: it presses against that border
-  // instead of entering while the battle lasts.
-  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::uint32_t> attacking(world.divisions.size(), kNone);
-  for (const Battle& b : battles) {
-    for (const DivisionId id : b.attackers) {
-      if (const auto i = index.find(id)) attacking[*i] = b.province.value;
-    }
-  }
-
-  std::vector<Event> movement_events;
-  bool borders_changed = false;
-  for (std::size_t i = 0; i < world.divisions.size(); ++i) {
-    Division& d = world.divisions[i];
-    if (d.training > 0) {
-      // Finishing training and moving happen in different hours.
-      --d.training;
-      continue;
-    }
-    if (!d.movement) continue;
-    Movement& m = *d.movement;
-    if (m.path.empty() || !valid_province(geo, world, d.location)) {
-      d.movement.reset();
-      continue;
-    }
-    const ProvinceId next = m.path.front();
-    if (!passable_in(geo, world, wars, d.owner, next)) {
-      d.movement.reset();
-      continue;
-    }
-    const std::uint64_t cost = step_cost(geo, content, world, d.location, next);
-    const std::uint64_t speed = effective_speed(d);
-    if (attacking[i] == next.value) {
-      m.progress = std::min(m.progress + speed, cost);
-      continue;
-    }
-    m.progress += speed;
-    if (m.progress < cost) continue;
-    // The rest is carried into the next step, but at most one province is entered an hour.
-    m.progress -= cost;
-    m.path.erase(m.path.begin());
-    d.location = next;
-    if (m.path.empty()) d.movement.reset();
-
-    ProvinceState& entered = world.province(next);
-    if (entered.controller == d.owner) continue;
-    const std::optional<CountryId> old = entered.controller;
-    entered.controller = d.owner;
-    borders_changed = true;
-    if (entered.owner && *entered.owner != d.owner && old == entered.owner &&
-        world.has_country(*entered.owner) && world.country(*entered.owner).capital == next) {
-      movement_events.emplace_back(CapitalFallen{*entered.owner, d.owner});
-    }
-  }
-
-  const std::vector<DivisionId> fighting = divisions_in_battle(battles);
-  command::gain_experience(content, world, fighting, report);
+  Moves moves = move_divisions(geo, content, world, battles);
+  command::gain_experience(content, world, divisions_in_battle(battles), report);
   war::resolve_battles(geo, content, world, battles, report);
-  report.events.insert(report.events.end(), std::make_move_iterator(movement_events.begin()),
-                       std::make_move_iterator(movement_events.end()));
+  report.events.insert(report.events.end(), std::make_move_iterator(moves.events.begin()),
+                       std::make_move_iterator(moves.events.end()));
   war::recover(world, battles);
   world.battles = std::move(battles);
-  report.borders_changed = report.borders_changed || borders_changed;
+  report.borders_changed = report.borders_changed || moves.borders_changed;
 }
 
 void grow_manpower(WorldState& world) {

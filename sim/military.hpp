@@ -1,35 +1,21 @@
 #pragma once
-// The military rules: finding divisions by id, routes and passability, speed, and the
-// military hour. The divisions and their templates are records (military_records.hpp).
-#include <cstddef>
+// The military rules: route costs and routes, speed, and the military hour, which calls the
+// army and war rules in order. The divisions and their templates are records
+// (military_records.hpp); what the rules share about the forces is in forces.hpp.
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "sim/content.hpp"
+#include "sim/forces.hpp"
 #include "sim/ids.hpp"
 #include "sim/military_records.hpp"
 
 namespace vardeck {
 
-struct Geography;
-struct WorldState;
 struct TickReport;
 
 namespace military {
-
-// Positions in a division list by id, built once per step so that looking divisions up by id
-// stays linear in their number. Valid only while the list is not changed.
-class DivisionIndex {
- public:
-  explicit DivisionIndex(const std::vector<Division>& divisions);
-  // The position of the first division with the id, or none.
-  std::optional<std::size_t> find(DivisionId id) const;
-
- private:
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> by_id_;  // (id, position), sorted
-};
 
 // Route cost of one step from `from` into its neighbour `to`, in terrain- and
 // infrastructure-weighted milli-pixels. Only the destination's terrain and infrastructure
@@ -37,11 +23,6 @@ class DivisionIndex {
 // step cost the largest value.
 std::uint64_t step_cost(const Geography& geo, const Content& content, const WorldState& world,
                         ProvinceId from, ProvinceId to);
-
-// Whether a division of `country` may enter `province`: land with a controller that is the
-// country itself or at war with it. Ids outside the tables are never passable.
-bool passable(const Geography& geo, const WorldState& world, CountryId country,
-              ProvinceId province);
 
 // The cheapest route for a division of `country` standing in `from`: the provinces to enter,
 // the next first, ending with `to`; none when there is no route (also when from == to).
@@ -61,10 +42,10 @@ std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& cont
 // report and sets its borders_changed flag when the control of a province changed.
 void hourly(const Geography& geo, const Content& content, WorldState& world, TickReport& report);
 
-// Removes every division whose strength is 0, keeping the order of the rest, and appends one
-// "division_destroyed" event per removed division, in division order. Shared by the battle
-// and attrition rules.
-void remove_destroyed(WorldState& world, TickReport& report);
+// The military rules and their callers find divisions by id and clear away destroyed divisions
+// with the forces' index and rule.
+using forces::DivisionIndex;
+using forces::remove_destroyed;
 
 // One game day of manpower growth: every country gains 1 per 36,500 inhabitants of the
 // provinces it owns, occupied ones included.

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "sim/armies.hpp"
 #include "sim/content.hpp"
+#include "sim/forces.hpp"
 #include "sim/geo.hpp"
 #include "sim/military.hpp"
 #include "sim/report.hpp"
@@ -21,10 +21,6 @@
 
 namespace vardeck::orders {
 namespace {
-
-bool valid_province(const Geography& geo, const WorldState& world, ProvinceId p) {
-  return geo.has_province(p) && world.has_province(p);
-}
 
 bool land(const Geography& geo, const WorldState& world, ProvinceId p) {
   return valid_province(geo, world, p) && !geo.province(p).sea;
@@ -63,10 +59,8 @@ bool odds_hold(const Geography& geo, const Content& content,
   for (const Division* d : attackers) attack += war::attack_power(*d);
   std::uint64_t defense = 0;
   for (const Division* d : defenders) defense += war::defense_power(*d);
-  // Terrain defence of 1000 or more blocks an attack completely rather than wrapping around.
   const std::uint64_t terrain = content.terrain_def(geo.province(province).terrain).defense;
-  const std::uint64_t open = terrain >= 1000 ? 0 : 1000 - terrain;
-  return attack * open / 1000 * 1000 >= defense * threshold;
+  return war::terrain_reduced(attack, terrain) * 1000 >= defense * threshold;
 }
 
 // What one day's routine looks up over and over, built once: who is at war with whom, the
@@ -78,11 +72,7 @@ class Planner {
       : geo_(geo), content_(content), world_(world), wars_(world) {
     const std::size_t n = world.provinces.size();
     at_.assign(n, {});
-    fighting_.assign(world.divisions.size(), false);
-    const military::DivisionIndex index(world.divisions);
-    for (const DivisionId id : divisions_in_battle(world.battles)) {
-      if (const std::optional<std::size_t> pos = index.find(id)) fighting_[*pos] = true;
-    }
+    fighting_ = war::in_battle(world.divisions, world.battles);
     for (std::size_t i = 0; i < world.divisions.size(); ++i) {
       const Division& d = world.divisions[i];
       if (d.location.index() < n) at_[d.location.index()].push_back(static_cast<std::uint32_t>(i));
@@ -159,11 +149,8 @@ class Planner {
     const std::size_t n = std::min(geo_.provinces.size(), world_.provinces.size());
     std::vector<std::int32_t> label(n, -1);
     std::vector<std::uint32_t> open(n, 0);
-    // The path search's passability, with the wars looked up in the day's table.
     for (std::size_t p = 0; p < n; ++p) {
-      const std::optional<CountryId> controller = world_.provinces[p].controller;
-      open[p] = !geo_.provinces[p].sea && controller &&
-                (*controller == country || wars_.at_war(*controller, country));
+      open[p] = forces::passable(geo_, world_, wars_, country, ProvinceId(static_cast<std::uint32_t>(p)));
     }
     std::int32_t next = 0;
     std::vector<std::uint32_t> stack;
@@ -397,7 +384,7 @@ class Planner {
   const Geography& geo_;
   const Content& content_;
   const WorldState& world_;
-  war::WarTable wars_;
+  forces::WarTable wars_;
   std::vector<std::vector<std::uint32_t>> at_;               // division positions per province
   std::vector<bool> fighting_;                                // per division position
   std::vector<std::pair<std::uint32_t, std::uint32_t>> by_army_;  // (army id, position), sorted

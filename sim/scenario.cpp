@@ -27,12 +27,6 @@ namespace {
 constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t kMaxCountries = std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1;
 
-float squared_distance(PointF a, PointF b) {
-  const float dx = a.x - b.x;
-  const float dy = a.y - b.y;
-  return noise::exact_mul(dx, dx) + noise::exact_mul(dy, dy);
-}
-
 bool all_tags_taken(const std::set<std::string>& given, char first) {
   const std::string lo{first, 'A', 'A'};
   const std::string hi{first, 'Z', 'Z'};
@@ -76,7 +70,7 @@ std::vector<StateId> place_capitals(const Geography& geo, std::uint32_t countrie
     const std::uint64_t count = share == 0 ? 1 : std::min(share, half);
     const std::vector<StateId> picks = mapgen::spread_picks(
         members[lm], static_cast<std::size_t>(count), rng, [&](StateId a, StateId b) {
-          return squared_distance(geo.state(a).center, geo.state(b).center);
+          return geo::squared_distance(geo.state(a).center, geo.state(b).center);
         });
     capitals.insert(capitals.end(), picks.begin(), picks.end());
   }
@@ -136,7 +130,7 @@ void assign_leftovers(const Geography& geo, Political& pol) {
     std::size_t nearest = 0;
     std::int32_t nearest_key = std::numeric_limits<std::int32_t>::max();
     for (std::size_t c = 0; c < pol.capitals.size(); ++c) {
-      const float d = squared_distance(s.center, geo.state(pol.capitals[c]).center);
+      const float d = geo::squared_distance(s.center, geo.state(pol.capitals[c]).center);
       const std::int32_t key = mapgen::total_order_key(d);
       if (c == 0 || key < nearest_key) {
         nearest = c;

@@ -14,6 +14,7 @@
 #include "sim/ai.hpp"
 #include "sim/armies.hpp"
 #include "sim/economy.hpp"
+#include "sim/forces.hpp"
 #include "sim/logistics.hpp"
 #include "sim/mapgen.hpp"
 #include "sim/military.hpp"
@@ -85,10 +86,8 @@ class Applier {
     return division;
   }
 
-  bool valid_province(ProvinceId p) const { return geo_.has_province(p) && world_.has_province(p); }
-
   Outcome operator()(const SetOwner& c) {
-    if (!valid_province(c.province)) return refuse("no such province");
+    if (!valid_province(geo_, world_, c.province)) return refuse("no such province");
     if (geo_.province(c.province).sea) return refuse("sea provinces cannot be owned");
     if (!world_.has_country(c.country)) return refuse("no such country");
     ProvinceState& province = world_.province(c.province);
@@ -162,7 +161,7 @@ class Applier {
 
   Outcome operator()(const RecruitDivision& c) {
     if (auto refused = issuer(c.country)) return *refused;
-    if (!valid_province(c.province)) return refuse("no such province");
+    if (!valid_province(geo_, world_, c.province)) return refuse("no such province");
     const ProvinceState& province = world_.province(c.province);
     if (province.owner != c.country || province.controller != c.country) {
       return refuse("divisions must be raised in own land provinces");
@@ -241,7 +240,7 @@ class Applier {
   }
 
   Outcome operator()(const AssignToArmy& c) {
-    const military::DivisionIndex index(world_.divisions);
+    const forces::DivisionIndex index(world_.divisions);
     if (c.army) {
       if (auto refused = issuer(c.country)) return *refused;
       auto found = own_army(c.country, *c.army);
@@ -387,8 +386,13 @@ TickReport Simulation::tick() {
   const bool first_of_month = world.date.ymd().day == 1;
   if (first_of_month) command::monthly(*content, world);
 
-  // Every country plans on the world as it was before any of the day's planned commands.
-  apply_all(*this, ai::daily(geo, *content, world), report);
+  // Every country plans on the world as it was before any of the day's planned commands. The
+  // planner draws from a copy of the generator, put back before its commands are applied, so
+  // that it can read the world without being able to change it.
+  Rng rng = world.rng;
+  const std::vector<Command> planned = ai::daily(geo, *content, world, rng);
+  world.rng = rng;
+  apply_all(*this, planned, report);
   apply_all(*this, orders::daily(geo, *content, world), report);
 
   report.new_month = first_of_month;

@@ -7,7 +7,6 @@
 
 #include "sim/content.hpp"
 #include "sim/geo.hpp"
-#include "sim/military.hpp"
 #include "sim/report.hpp"
 #include "sim/world.hpp"
 
@@ -50,44 +49,7 @@ std::size_t engaged_count(const std::vector<Division*>& side, std::uint32_t fron
   return count;
 }
 
-bool valid_province(const Geography& geo, const WorldState& world, ProvinceId p) {
-  return geo.has_province(p) && world.has_province(p);
-}
-
-std::vector<DivisionId> sorted_ids(const std::vector<Battle>& battles) {
-  std::vector<DivisionId> ids = divisions_in_battle(battles);
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
-bool contains(const std::vector<DivisionId>& sorted, DivisionId id) {
-  return std::binary_search(sorted.begin(), sorted.end(), id);
-}
-
 }  // namespace
-
-namespace {
-
-std::uint32_t war_pair(CountryId a, CountryId b) {
-  return (static_cast<std::uint32_t>(a.value) << 16) | static_cast<std::uint32_t>(b.value);
-}
-
-}  // namespace
-
-WarTable::WarTable(const WorldState& world) : countries_(world.countries.size()) {
-  pairs_.reserve(world.wars.size() * 2);
-  for (const War& w : world.wars) {
-    if (w.attacker.index() >= countries_ || w.defender.index() >= countries_) continue;
-    pairs_.push_back(war_pair(w.attacker, w.defender));
-    pairs_.push_back(war_pair(w.defender, w.attacker));
-  }
-  std::sort(pairs_.begin(), pairs_.end());
-}
-
-bool WarTable::at_war(CountryId a, CountryId b) const {
-  if (a.index() >= countries_ || b.index() >= countries_) return false;
-  return std::binary_search(pairs_.begin(), pairs_.end(), war_pair(a, b));
-}
 
 std::uint64_t attack_power(const Division& d) {
   const std::uint64_t organization = d.organization;
@@ -107,6 +69,12 @@ std::uint64_t defense_power(const Division& d) {
   const std::uint64_t q =
       s * d.template_.stats.attack / 1000 * (supply / 2 + 500) / 1000 * d.bonus.defense / 3000;
   return p + q;
+}
+
+std::uint64_t terrain_reduced(std::uint64_t power, std::uint64_t terrain_defense) {
+  const unsigned __int128 open = terrain_defense >= 1000 ? 0 : 1000 - terrain_defense;
+  // The product may pass 64 bits only for absurd content; the quotient never exceeds the power.
+  return static_cast<std::uint64_t>(power * open / 1000);
 }
 
 std::vector<Battle> find_battles(const WorldState& world) {
@@ -153,7 +121,7 @@ std::vector<Battle> find_battles(const WorldState& world) {
 void resolve_battles(const Geography& geo, const Content& content, WorldState& world,
                      const std::vector<Battle>& battles, TickReport& report) {
   const WarTable wars(world);
-  const military::DivisionIndex index(world.divisions);
+  const forces::DivisionIndex index(world.divisions);
   std::vector<Division>& divisions = world.divisions;
 
   // Every division by location, kept up to date as beaten defenders retreat, so that a
@@ -190,10 +158,8 @@ void resolve_battles(const Geography& geo, const Content& content, WorldState& w
     std::uint64_t def = 0;
     for (std::size_t i = 0; i < ed; ++i) def += defense_power(*defenders[i]);
 
-    // Terrain defence above 1000 would turn the factor negative; it counts as a full block.
-    const std::uint64_t open = terrain.defense >= 1000 ? 0 : 1000 - terrain.defense;
     const std::uint64_t to_defender =
-        open * att / 1000 * kDamageNumerator / kDamageDenominator / ed;
+        terrain_reduced(att, terrain.defense) * kDamageNumerator / kDamageDenominator / ed;
     for (std::size_t i = 0; i < ed; ++i) take_damage(*defenders[i], to_defender);
     const std::uint64_t to_attacker = def * kDamageNumerator / kDamageDenominator / ea;
     for (std::size_t i = 0; i < ea; ++i) take_damage(*attackers[i], to_attacker);
@@ -238,13 +204,24 @@ void resolve_battles(const Geography& geo, const Content& content, WorldState& w
                                          static_cast<std::uint32_t>(defenders.size()), destroyed});
   }
 
-  military::remove_destroyed(world, report);
+  forces::remove_destroyed(world, report);
+}
+
+std::vector<bool> in_battle(const std::vector<Division>& divisions, const std::vector<Battle>& battles) {
+  std::vector<DivisionId> ids = divisions_in_battle(battles);
+  std::sort(ids.begin(), ids.end());
+  std::vector<bool> out(divisions.size(), false);
+  for (std::size_t i = 0; i < divisions.size(); ++i) {
+    out[i] = std::binary_search(ids.begin(), ids.end(), divisions[i].id);
+  }
+  return out;
 }
 
 void recover(WorldState& world, const std::vector<Battle>& battles) {
-  const std::vector<DivisionId> fighting = sorted_ids(battles);
-  for (Division& d : world.divisions) {
-    if (d.training != 0 || contains(fighting, d.id)) continue;
+  const std::vector<bool> fighting = in_battle(world.divisions, battles);
+  for (std::size_t i = 0; i < world.divisions.size(); ++i) {
+    Division& d = world.divisions[i];
+    if (d.training != 0 || fighting[i]) continue;
     // A standing division rests four times as fast as a marching one.
     const std::uint32_t m = d.movement ? 1 : 4;
     const std::uint32_t base = std::min<std::uint32_t>(d.supply, 1000) * m / 1000;
@@ -257,9 +234,10 @@ void recover(WorldState& world, const std::vector<Battle>& battles) {
 }
 
 void reinforce(WorldState& world) {
-  const std::vector<DivisionId> fighting = sorted_ids(world.battles);
-  for (Division& d : world.divisions) {
-    if (d.strength >= 1000 || contains(fighting, d.id)) continue;
+  const std::vector<bool> fighting = in_battle(world.divisions, world.battles);
+  for (std::size_t i = 0; i < world.divisions.size(); ++i) {
+    Division& d = world.divisions[i];
+    if (d.strength >= 1000 || fighting[i]) continue;
     if (!world.has_country(d.owner)) continue;
     Country& owner = world.country(d.owner);
     const TemplateStats& stats = d.template_.stats;

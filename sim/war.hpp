@@ -1,42 +1,35 @@
 #pragma once
-// The rules of wars and battles: who is at war, battle power, the battles of an hour and
-// their resolution, recovery, reinforcement and capitulation. The records are in
-// war_records.hpp.
+// The rules of wars and battles: battle power, the battles of an hour and their resolution,
+// recovery, reinforcement and capitulation. The records are in war_records.hpp; who is at war
+// with whom is looked up in the forces' table (forces.hpp).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "sim/forces.hpp"
 #include "sim/ids.hpp"
 #include "sim/war_records.hpp"
 
 namespace vardeck {
 
 struct Content;
-struct Division;
-struct Geography;
-struct WorldState;
 struct TickReport;
 
 namespace war {
 
-// Who is at war with whom: both orders of every warring pair, sorted, built once per step so
-// that asking stays cheap however many divisions ask. Its size follows the wars, not the
-// square of the countries, so a world with very many countries cannot blow it up. Ids outside
-// the country list are at war with nobody.
-class WarTable {
- public:
-  explicit WarTable(const WorldState& world);
-  bool at_war(CountryId a, CountryId b) const;
-
- private:
-  std::size_t countries_ = 0;
-  std::vector<std::uint32_t> pairs_;
-};
+// The war rules and their callers look wars up in the forces' table.
+using forces::WarTable;
 
 // A division's battle measures: organization, strength, supply and command bonus applied to
 // its template's attack, and to its defence with a third of its attack counting toward it.
 std::uint64_t attack_power(const Division& division);
 std::uint64_t defense_power(const Division& division);
+
+// The part of an attack's power that gets past the defended province's terrain (its defence in
+// permille), rounded down. A defence of 1000 or more, which content may set, blocks the attack
+// completely instead of turning the factor negative. Shared by the battles and by every planner
+// that weighs the odds of an attack, so they all agree on what terrain does.
+std::uint64_t terrain_reduced(std::uint64_t power, std::uint64_t terrain_defense);
 
 // The battles of this hour, found on the positions at its start: every ready, moving division
 // whose next province holds ready enemies attacks it. Reads only.
@@ -47,6 +40,10 @@ std::vector<Battle> find_battles(const WorldState& world);
 // then removes the divisions at strength 0 with their "division_destroyed" events.
 void resolve_battles(const Geography& geo, const Content& content, WorldState& world,
                      const std::vector<Battle>& battles, TickReport& report);
+
+// For each division of the list, by position, whether its id is among the battles' attackers
+// or defenders.
+std::vector<bool> in_battle(const std::vector<Division>& divisions, const std::vector<Battle>& battles);
 
 // Hourly organization recovery of every ready division that fought in none of the battles.
 void recover(WorldState& world, const std::vector<Battle>& battles);

@@ -10,6 +10,7 @@
 #include "sim/army_records.hpp"
 #include "sim/date.hpp"
 #include "sim/economy_records.hpp"
+#include "sim/geo.hpp"
 #include "sim/ids.hpp"
 #include "sim/military_records.hpp"
 #include "sim/rng.hpp"
@@ -85,5 +86,11 @@ struct WorldState {
 
   friend bool operator==(const WorldState&, const WorldState&) = default;
 };
+
+// Whether the id names a province of both the map and the world: the check a rule makes before
+// it reads a province it did not enumerate itself.
+inline bool valid_province(const Geography& geo, const WorldState& world, ProvinceId province) {
+  return geo.has_province(province) && world.has_province(province);
+}
 
 }  // namespace vardeck

@@ -98,5 +98,36 @@ TEST(GeoRounding, IntegerSquareRootIsExact) {
   for (const Case& c : cases) EXPECT_EQ(geo::isqrt(c.n), c.root) << c.n;
 }
 
+TEST(FarthestPicks, SpreadsFromTheFirstPickAndNeverPicksTwice) {
+  // Items 10 to 15 on a line; 12 and 13 stand at the same place, as do 14 and 15.
+  const std::vector<std::int64_t> xs = {0, 3, 9, 9, 4, 4};
+  const std::vector<std::uint32_t> items = {10, 11, 12, 13, 14, 15};
+  const auto distance = [&](std::uint32_t a, std::uint32_t b) {
+    const std::int64_t d = xs[a - 10] - xs[b - 10];
+    return d * d;
+  };
+  const auto key = [](std::int64_t d) { return d; };
+  struct Case {
+    std::size_t first;
+    std::size_t count;
+    std::vector<std::uint32_t> picks;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, {10}},
+      {0, 0, {10}},  // the first pick is always made
+      {0, 3, {10, 12, 14}},  // 12 before 13: the lower position wins a tie
+      {3, 3, {13, 10, 14}},
+      // Once every item left stands where a pick stands, the rest come in position order
+      // instead of a pick being made again.
+      {0, 6, {10, 12, 14, 11, 13, 15}},
+      {0, 99, {10, 12, 14, 11, 13, 15}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(geo::farthest_picks(items, c.first, c.count, distance, key), c.picks)
+        << c.first << " " << c.count;
+  }
+  EXPECT_TRUE(geo::farthest_picks(std::vector<std::uint32_t>{}, 0, 3, distance, key).empty());
+}
+
 }  // namespace
 }  // namespace vardeck

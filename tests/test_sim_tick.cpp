@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ios>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "sim/sim.hpp"
 #include "support/fixture.hpp"
+#include "support/world_digest.hpp"
 
 namespace vardeck {
 namespace {
@@ -101,6 +104,7 @@ TEST(Tick, ManpowerComesFromTheLandEachCountryOwns) {
     w.world.province(prov(p)).population = n;
   }
   w.world.date = at(1936, 3, 4, 23);
+  for (Country& c : w.world.countries) c.ai = false;  // nobody recruits from the gain
   Simulation sim = w.simulation();
   sim.tick();
   EXPECT_EQ(sim.world.country(kAldoria).military.manpower, 100000u);
@@ -152,6 +156,34 @@ TEST(Tick, ArmyOrdersAreAppliedAtOnceAndTheirRefusalsReported) {
             (std::vector<Rejected>{{MoveDivision{kAldoria, cut, prov(0)}, "no path to target"}}));
 }
 
+TEST(Tick, ComputerPlayersPlanOnTheNewDayWithTheWorldsGenerator) {
+  // West holds both ends of a row whose middle belongs to a country at peace with it:
+  //   P0 (West) | P1 P2 P3 (Middle) | P4 (West)
+  fixture::MapLayout map;
+  map.cells = {{0, 1, 2, 3, 4}};
+  map.terrain.assign(5, Terrain::Plains);
+  map.states = {{"West", {0, 4}, 0}, {"Middle", {1, 2, 3}, 1}};
+  fixture::World w = fixture::World::make(fixture::base_like_content(), map,
+                                          {fixture::CountrySetup{"WES", "West", {}, {0}, 0},
+                                           fixture::CountrySetup{"MID", "Middle", {}, {1}, 1}});
+  const CountryId west{0};
+  w.add_division(west, prov(0));
+  const DivisionId spare = w.add_division(west, prov(0));
+  w.world.date = at(1936, 1, 1, 23);  // the tick reaches West's economic day
+  Simulation sim = w.simulation();
+  const TickReport report = sim.tick();
+  // The defence step sends the second division to the far end, which it cannot reach; the
+  // economic step raises a third one with the day's only draw.
+  EXPECT_EQ(report.rejected,
+            (std::vector<Rejected>{{MoveDivision{west, spare, prov(4)}, "no path to target"}}));
+  Rng expected = w.world.rng;
+  expected.next_u64();
+  EXPECT_EQ(sim.world.rng, expected);
+  EXPECT_EQ(sim.world.divisions.size(), 3u);
+  EXPECT_EQ(sim.world.armies.size(), 1u);  // asked for by the army step
+  EXPECT_FALSE(sim.world.country(west).economy.construction.empty());
+}
+
 // A small war that moves, fights, builds and gives orders for a few days.
 Simulation busy_game() {
   fixture::World w = fixture::World::small();
@@ -197,7 +229,7 @@ TEST(Tick, TheSameGameRunsTheSameWay) {
   for (const TickReport& r : reports_a) moved = moved || r.borders_changed;
   EXPECT_TRUE(moved);
   EXPECT_TRUE(fought);
-  EXPECT_EQ(a.world.country(kAldoria).economy.construction.size(), 1u);
+  EXPECT_FALSE(a.world.country(kAldoria).economy.construction.empty());
 }
 
 MapGenParams small_params() {
@@ -263,5 +295,84 @@ TEST(Tick, AGeneratedGameRunsTheSameWayTwice) {
   EXPECT_GT(moves, 0u);
 }
 
+// The whole world after 60 game days of the default game with wars under way, as this build
+// makes it. Any change to any rule's result, however small, shows here; a change that is
+// meant re-pins it with the value the failure prints.
+constexpr std::uint64_t kWorldAfter60Days = 0xb3922cb20069cf1cull;
+
+// The default game with wars under way, every country run by the computer and, on top of its
+// plans, these commands of a player: each country not yet at war attacks its lowest-numbered
+// free neighbour; the defenders' armies hold their capitals; the attackers' armies with an
+// even id advance on the enemy capital, and every fifth day every standing division of an
+// attacker marches on it.
+class DefaultWar {
+ public:
+  DefaultWar() : sim_(Simulation::create(MapGenParams::defaults())) {
+    const WorldState& w = sim_.world;
+    std::vector<bool> taken(w.countries.size(), false);
+    attacker_.assign(w.countries.size(), false);
+    for (std::size_t c = 0; c < w.countries.size(); ++c) {
+      if (taken[c]) continue;
+      std::optional<CountryId> target;
+      for (const ProvinceGeo& p : sim_.geo.provinces) {
+        if (w.provinces[p.id.index()].owner != w.countries[c].id) continue;
+        for (const ProvinceId q : p.neighbors) {
+          const std::optional<CountryId> other = w.provinces[q.index()].owner;
+          if (other && *other != w.countries[c].id && !taken[other->index()] && (!target || *other < *target)) {
+            target = other;
+          }
+        }
+      }
+      if (!target) continue;
+      taken[c] = taken[target->index()] = true;
+      attacker_[c] = true;
+      sim_.submit(DeclareWar{w.countries[c].id, *target});
+    }
+    sim_.apply_pending();
+    for (const Army& army : w.armies) {
+      const std::vector<CountryId> enemies = w.enemies_of(army.owner);
+      if (enemies.empty()) continue;
+      if (!attacker_[army.owner.index()]) {
+        sim_.submit(SetArmyOrder{army.owner, army.id, Hold{{w.country(army.owner).capital}}});
+      } else if (army.id.value % 2 == 0) {
+        sim_.submit(SetArmyOrder{army.owner, army.id, Advance{w.country(enemies.front()).capital}});
+      }
+    }
+  }
+
+  TickReport tick() {
+    const WorldState& w = sim_.world;
+    if (hours_++ % (24 * 5) == 0) {
+      for (const Division& d : w.divisions) {
+        if (!attacker_[d.owner.index()] || d.movement) continue;
+        const std::vector<CountryId> enemies = w.enemies_of(d.owner);
+        if (!enemies.empty()) sim_.submit(MoveDivision{d.owner, d.id, w.country(enemies.front()).capital});
+      }
+    }
+    return sim_.tick();
+  }
+
+  const WorldState& world() const { return sim_.world; }
+
+ private:
+  Simulation sim_;
+  std::vector<bool> attacker_;  // per country
+  std::uint32_t hours_ = 0;
+};
+
+TEST(Tick, TheDefaultGameAfterSixtyDaysIsPinned) {
+  DefaultWar game;
+  std::size_t battles_won = 0;
+  for (int hour = 0; hour < 24 * 60; ++hour) {
+    const TickReport report = game.tick();
+    for (const Event& e : report.events) battles_won += std::holds_alternative<BattleWon>(e) ? 1 : 0;
+  }
+  // The gate only means something while the game it pins is a war.
+  EXPECT_GE(battles_won, 5u);
+  const std::uint64_t digest = testing::digest(game.world());
+  EXPECT_EQ(digest, kWorldAfter60Days)
+      << "the world after 60 days now has the digest 0x" << std::hex << digest
+      << "; if the change of result is meant, set kWorldAfter60Days to it";
+}
 }  // namespace
 }  // namespace vardeck

@@ -125,6 +125,23 @@ TEST_F(PlainsBattle, ArmourAndTerrainSoftenTheBlows) {
   EXPECT_EQ(strain(w, attacker), (Strain{991, 999}));
 }
 
+TEST(TerrainReduced, DefenceOf1000OrMoreBlocksInsteadOfWrapping) {
+  struct Case {
+    std::uint64_t power;
+    std::uint64_t defense;
+    std::uint64_t expected;
+  };
+  const std::vector<Case> cases = {
+      {81000, 0, 81000},   {81000, 240, 61560}, {81000, 999, 81}, {81000, 1000, 0},
+      {81000, 1500, 0},    {81000, UINT64_MAX, 0},
+      // The product is taken wide: the largest power still loses exactly its share.
+      {UINT64_MAX, 1, UINT64_MAX / 1000 * 999 + UINT64_MAX % 1000 * 999 / 1000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(war::terrain_reduced(c.power, c.defense), c.expected) << c.power << " " << c.defense;
+  }
+}
+
 TEST_F(PlainsBattle, FrontageEngagesWhileTheWidthsFit) {
   // Plains width 40, infantry width 15: two per side; the third does not fit, and a narrow
   // motorized division (8) behind it is not tried.

@@ -2,12 +2,16 @@
 // seed on request), advanced a number of game days with every country run by the computer.
 // Prints each day's events and, at the end, a summary of the world; writes pictures of the
 // map at the end on request.
+#include <unistd.h>
+
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <optional>
@@ -35,7 +39,8 @@ namespace {
 using namespace vardeck;
 
 constexpr std::string_view kUsage =
-    "usage: vardeck_run [--days N] [--seed N] [--pack DIR]...\n"
+    "usage: vardeck_run [--days N] [--seed N] [--pack DIR]... [--map-png FILE]\n"
+    "                   [--news-png PROVINCE FILE]\n"
     "  Makes a new game with the default parameters on the built-in content, advances it N\n"
     "  game days (default 365) and prints each day's events and a summary of the world.\n"
     "  --seed sets the map seed (default 1936).\n"
@@ -224,13 +229,60 @@ std::optional<std::string> write_pictures(const Simulation& sim, const Options& 
   return std::nullopt;
 }
 
-void print_summary(const Simulation& sim, std::uint64_t rejected) {
+// A run that takes more than a second shows how far it has got, on one line of standard error
+// rewritten in place, and only when that is a terminal: a log or a pipe gets nothing.
+class Progress {
+ public:
+  explicit Progress(std::uint64_t days)
+      : days_(days),
+        shown_(isatty(STDERR_FILENO) == 1),
+        next_(Clock::now() + std::chrono::seconds(1)) {}
+
+  void day_done(std::uint64_t day) {
+    if (!shown_) return;
+    const Clock::time_point now = Clock::now();
+    if (now < next_) return;
+    next_ = now + std::chrono::milliseconds(200);
+    drawn_ = true;
+    std::fprintf(stderr, "\rday %llu of %llu (%llu%%)", static_cast<unsigned long long>(day),
+                 static_cast<unsigned long long>(days_),
+                 static_cast<unsigned long long>(static_cast<unsigned __int128>(day) * 100 / days_));
+    std::fflush(stderr);
+  }
+
+  // Clears the line, so that what is printed next on the same terminal starts clean; the
+  // next day draws it again.
+  void erase() {
+    if (!drawn_) return;
+    drawn_ = false;
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::uint64_t days_;
+  bool shown_;
+  bool drawn_ = false;
+  Clock::time_point next_;
+};
+
+// What the run saw happen, for the summary.
+struct Tally {
+  std::uint64_t rejected = 0;
+  std::uint64_t wars = 0;
+  std::uint64_t capitulations = 0;
+};
+
+void print_summary(const Simulation& sim, const Tally& tally) {
   const WorldState& w = sim.world;
   std::vector<std::uint32_t> provinces(w.countries.size(), 0);
+  std::vector<std::uint32_t> held(w.countries.size(), 0);  // owned and controlled
   std::vector<std::uint64_t> population(w.countries.size(), 0);
   for (const ProvinceState& p : w.provinces) {
     if (!p.owner || !w.has_country(*p.owner)) continue;
     ++provinces[p.owner->index()];
+    if (p.controller == p.owner) ++held[p.owner->index()];
     population[p.owner->index()] += p.population;
   }
   std::vector<std::uint32_t> divisions(w.countries.size(), 0);
@@ -241,14 +293,17 @@ void print_summary(const Simulation& sim, std::uint64_t rejected) {
   std::printf("\nWorld on %s: %zu countries, %zu divisions, %zu wars, %zu armies, %zu commanders",
               date_text(w.date).c_str(), w.countries.size(), w.divisions.size(), w.wars.size(),
               w.armies.size(), w.commanders.size());
-  std::printf(", %llu refused orders\n\n", static_cast<unsigned long long>(rejected));
-  std::printf("%-4s %-20s %-6s %9s %13s %9s %10s %10s\n", "tag", "name", "alive", "provinces",
-              "population", "divisions", "civilian", "military");
+  std::printf(", %llu refused orders\n", static_cast<unsigned long long>(tally.rejected));
+  std::printf("Wars declared: %llu, capitulations: %llu\n\n",
+              static_cast<unsigned long long>(tally.wars),
+              static_cast<unsigned long long>(tally.capitulations));
+  std::printf("%-4s %-20s %-6s %9s %6s %13s %9s %10s %10s\n", "tag", "name", "alive", "provinces",
+              "held", "population", "divisions", "civilian", "military");
   for (const Country& c : w.countries) {
     const economy::Industry ind =
         economy::industry(*sim.content, w, economy::owned_states(sim.geo, w, c.id));
-    std::printf("%-4s %-20s %-6s %9u %13llu %9u %10u %10u\n", c.tag.c_str(), c.name.c_str(),
-                c.alive ? "yes" : "no", provinces[c.id.index()],
+    std::printf("%-4s %-20s %-6s %9u %6u %13llu %9u %10u %10u\n", c.tag.c_str(), c.name.c_str(),
+                c.alive ? "yes" : "no", provinces[c.id.index()], held[c.id.index()],
                 static_cast<unsigned long long>(population[c.id.index()]), divisions[c.id.index()],
                 ind.civilian, ind.military);
   }
@@ -275,6 +330,19 @@ int main(int argc, char** argv) {
     std::cerr << "vardeck_run: " << *problem << "\n";
     return 1;
   }
+  // The clock counts hours in 64 bits; a count of days past its end is refused up front
+  // rather than run until it wraps.
+  const Scenario& scenario = content->scenario;
+  const GameDate start = GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day);
+  // In unsigned arithmetic the difference is exact for any start, before 1970 included.
+  const std::uint64_t room = (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) -
+                              static_cast<std::uint64_t>(start.hours)) / 24;
+  if (options.days > room) {
+    std::cerr << "vardeck_run: --days " << options.days << " runs past the end of the game clock"
+              << " (at most " << room << " days from " << date_text(start) << ")\n";
+    return 2;
+  }
+
   Simulation sim = Simulation::with_content(params, content);
   const Names names{sim};
 
@@ -284,21 +352,30 @@ int main(int argc, char** argv) {
 
   // Each tick's happenings carry the date the tick ends on: the daily rules run in the tick
   // that reaches midnight, so they stand under the new day.
-  std::uint64_t rejected = 0;
-  const std::uint64_t hours = options.days > UINT64_MAX / 24 ? UINT64_MAX : options.days * 24;
-  for (std::uint64_t hour = 0; hour < hours; ++hour) {
-    const TickReport report = sim.tick();
-    rejected += report.rejected.size();
-    if (report.events.empty() && report.completed.empty()) continue;
-    const std::string date = date_text(sim.world.date);
-    for (const Event& e : report.events) std::printf("%s  %s\n", date.c_str(), describe(names, e).c_str());
-    for (const Completed& c : report.completed) {
-      std::printf("%s  %s completes a %s in %s\n", date.c_str(), names.country(c.country).c_str(),
-                  names.construction(c.kind).c_str(), names.state(c.state).c_str());
+  Tally tally;
+  Progress progress(options.days);
+  for (std::uint64_t day = 0; day < options.days; ++day) {
+    for (int hour = 0; hour < 24; ++hour) {
+      const TickReport report = sim.tick();
+      tally.rejected += report.rejected.size();
+      if (report.events.empty() && report.completed.empty()) continue;
+      progress.erase();
+      const std::string date = date_text(sim.world.date);
+      for (const Event& e : report.events) {
+        if (std::holds_alternative<WarDeclared>(e)) ++tally.wars;
+        if (std::holds_alternative<Capitulated>(e)) ++tally.capitulations;
+        std::printf("%s  %s\n", date.c_str(), describe(names, e).c_str());
+      }
+      for (const Completed& c : report.completed) {
+        std::printf("%s  %s completes a %s in %s\n", date.c_str(), names.country(c.country).c_str(),
+                    names.construction(c.kind).c_str(), names.state(c.state).c_str());
+      }
     }
+    progress.day_done(day + 1);
   }
+  progress.erase();
 
-  print_summary(sim, rejected);
+  print_summary(sim, tally);
   if (const std::optional<std::string> problem = write_pictures(sim, options)) {
     std::cerr << "vardeck_run: " << *problem << "\n";
     return 1;
