@@ -207,6 +207,16 @@ std::string describe(const Names& n, const Event& event) {
       event);
 }
 
+// Whether the pictures asked for can be made on this map, checked before the run: nothing, or
+// the message to print.
+std::optional<std::string> check_pictures(const Simulation& sim, const Options& options) {
+  if (options.news_png && options.news_png->first >= sim.geo.provinces.size()) {
+    return "province " + std::to_string(options.news_png->first) + " does not exist: the map has " +
+           std::to_string(sim.geo.provinces.size()) + " provinces";
+  }
+  return std::nullopt;
+}
+
 // The pictures asked for; nothing on success, otherwise the message to print.
 std::optional<std::string> write_pictures(const Simulation& sim, const Options& options) {
   constexpr std::int64_t kNewsMapSize = 256;
@@ -217,10 +227,7 @@ std::optional<std::string> write_pictures(const Simulation& sim, const Options& 
   }
   if (options.news_png) {
     const auto& [province, file] = *options.news_png;
-    if (province >= sim.geo.provinces.size()) {
-      return "province " + std::to_string(province) + " does not exist: the map has " +
-             std::to_string(sim.geo.provinces.size()) + " provinces";
-    }
+    if (auto problem = check_pictures(sim, options)) return problem;
     auto pixels = map_images::news_map(sim.geo, sim.world, ProvinceId(static_cast<std::uint32_t>(province)),
                                        kNewsMapSize, kNewsMapSize);
     if (!pixels) return pixels.error().what;
@@ -345,6 +352,10 @@ int main(int argc, char** argv) {
 
   Simulation sim = Simulation::with_content(params, content);
   const Names names{sim};
+  if (const std::optional<std::string> problem = check_pictures(sim, options)) {
+    std::cerr << "vardeck_run: " << *problem << "\n";
+    return 2;
+  }
 
   std::printf("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",
               static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(),
