@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "sim/ai.hpp"
@@ -42,15 +44,26 @@ void BM_AiRunYear(benchmark::State& state) {
 }
 BENCHMARK(BM_AiRunYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Worlds of one AI-run year, a month apart, each at midnight as the day's rules and plans left
-// it (the first one at the start, before any war).
+// Worlds of one AI-run year, a month apart, each as the game's planner found it at midnight:
+// the day's rules run, none of the day's plans yet applied. They come from a copy ticked
+// through midnight with the computer players switched off, then switched back on.
 const std::vector<WorldState>& year_of_worlds() {
   static const std::vector<WorldState> worlds = [] {
     std::vector<WorldState> out;
     Simulation sim = new_game();
     for (int day = 0; day < 365; ++day) {
-      if (day % 30 == 0) out.push_back(sim.world);
-      for (int h = 0; h < 24; ++h) sim.tick();
+      for (int h = 0; h < 24; ++h) {
+        if (h == 23 && day % 30 == 0) {
+          Simulation before = sim;
+          for (Country& c : before.world.countries) c.ai = false;
+          before.tick();
+          for (std::size_t c = 0; c < sim.world.countries.size(); ++c) {
+            before.world.countries[c].ai = sim.world.countries[c].ai;
+          }
+          out.push_back(std::move(before.world));
+        }
+        sim.tick();
+      }
     }
     return out;
   }();

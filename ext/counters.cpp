@@ -11,7 +11,7 @@
 #include <godot_cpp/variant/packed_int64_array.hpp>
 #include <godot_cpp/variant/packed_vector2_array.hpp>
 
-#include "ext/geometry.hpp"
+#include "ext/convert.hpp"
 #include "ext/ids.hpp"
 
 namespace vardeck {
@@ -27,6 +27,8 @@ struct Member {
   StackKey key;
   std::size_t division;  // position in the world's division list
 };
+
+godot::Vector2 vector_of(PointF point) { return godot::Vector2(point.x, point.y); }
 
 enum Symbol : std::uint8_t { kOther, kArmor, kMotorized, kArtillery };
 
@@ -79,7 +81,7 @@ godot::Array VardeckGame::capitals() const {
       if (!c.alive) continue;
       godot::Dictionary marker;
       marker["owner"] = static_cast<std::int64_t>(c.id.value);
-      marker["pos"] = ext::vector_of(ext::province_geo(sim_, c.capital).center);
+      marker["pos"] = vector_of(ext::province_geo(sim_, c.capital).center);
       result.push_back(marker);
     }
     return result;
@@ -118,17 +120,17 @@ godot::Array VardeckGame::unit_stacks(bool per_state) const {
       const Division& lead = divisions[members[begin].division];
       const bool moving = !per_state && lead.movement && !lead.movement->path.empty();
 
-      PointF pos;
+      godot::Vector2 pos;
       const std::optional<StateId>& state = ext::province_geo(sim_, lead.location).state;
       if (per_state && state) {
-        pos = ext::province_geo(sim_, ext::state_geo(sim_, *state).seat).center;
+        pos = vector_of(ext::province_geo(sim_, ext::state_geo(sim_, *state).seat).center);
       } else {
         pos = ext::division_position(sim_, lead);
       }
       godot::PackedVector2Array path;
       if (moving) {
-        path.push_back(ext::vector_of(pos));
-        for (const ProvinceId p : lead.movement->path) path.push_back(ext::vector_of(ext::province_geo(sim_, p).center));
+        path.push_back(pos);
+        for (const ProvinceId p : lead.movement->path) path.push_back(vector_of(ext::province_geo(sim_, p).center));
       }
 
       godot::PackedInt64Array ids;
@@ -149,7 +151,7 @@ godot::Array VardeckGame::unit_stacks(bool per_state) const {
       counter["province"] = per_state ? -1 - static_cast<std::int64_t>(lead.location.value)
                                       : static_cast<std::int64_t>(lead.location.value);
       counter["ids"] = ids;
-      counter["pos"] = ext::vector_of(pos);
+      counter["pos"] = pos;
       counter["moving"] = moving;
       counter["path"] = path;
       counter["organization"] = static_cast<std::int64_t>(organization / count);

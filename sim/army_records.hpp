@@ -30,7 +30,7 @@ struct Reserve {
   friend bool operator==(const Reserve&, const Reserve&) = default;
 };
 
-// The save file is to write variant names and fields so; the order is fixed.
+// Save files write the variant names and fields so; the order is fixed.
 using ArmyOrder = std::variant<Hold, Advance, Reserve>;
 
 // Permille bonuses a commander gives his army's divisions; 1000 means none.

@@ -17,7 +17,7 @@
 namespace vardeck {
 
 // Commands. Every kind but SetOwner names its issuing country first. Field order is the key
-// order the save file is to use.
+// order of save files.
 struct SetOwner {
   ProvinceId province;
   CountryId country;  // the new owner

@@ -14,7 +14,7 @@
 
 namespace vardeck {
 
-// The parameters a map is generated from. Field order is the key order the save file is to use.
+// The parameters a map is generated from. Field order is the key order of save files.
 struct MapGenParams {
   std::uint64_t seed = 0;
   std::uint32_t width = 0;

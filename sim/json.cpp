@@ -1,6 +1,7 @@
 #include "sim/json.hpp"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -53,7 +54,22 @@ bool append_floating(std::string& out, F value) {
 }  // namespace
 
 bool append_double(std::string& out, double value) { return append_floating(out, value); }
-bool append_float(std::string& out, float value) { return append_floating(out, value); }
+bool append_float(std::string& out, float value) {
+  if (!std::isfinite(value)) return false;
+  // Readers take a number as a double and narrow it. For one 32-bit value in billions (such as
+  // 7.038531e-26) the float's shortest text, read that way, rounds twice and lands on the
+  // neighbouring float; the widened value's shortest text reads back exactly.
+  std::string text;
+  append_floating(text, value);
+  double back = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), back);
+  if (std::bit_cast<std::uint32_t>(static_cast<float>(back)) != std::bit_cast<std::uint32_t>(value)) {
+    text.clear();
+    append_floating(text, static_cast<double>(value));
+  }
+  out += text;
+  return true;
+}
 
 void Writer::before_value() {
   if (stack_.empty()) {

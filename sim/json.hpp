@@ -32,7 +32,8 @@ void append_string(std::string& out, std::string_view text);
 // infinities, which JSON cannot hold.
 bool append_double(std::string& out, double value);
 // The same for a 32-bit float: shortest among the texts that read back to the same 32-bit
-// value (0.42f is "0.42", not the digits of its 64-bit widening).
+// value (0.42f is "0.42", not the digits of its 64-bit widening), read back as a double and
+// then narrowed, the way save files are read.
 bool append_float(std::string& out, float value);
 
 class Writer {

@@ -235,6 +235,14 @@ void hourly(const Geography& geo, const Content& content, WorldState& world, Tic
   report.borders_changed = report.borders_changed || moves.borders_changed;
 }
 
+bool covers_equipment(const std::vector<std::uint64_t>& stock, const TemplateStats& stats) {
+  for (std::size_t i = 0; i < stats.equipment.size(); ++i) {
+    const std::uint64_t have = i < stock.size() ? stock[i] : 0;
+    if (stats.equipment[i] > have) return false;
+  }
+  return true;
+}
+
 void grow_manpower(WorldState& world) {
   // Manpower follows the land a country owns, occupied or not, summed before the division so
   // that many small provinces still add up.

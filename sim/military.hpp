@@ -47,6 +47,11 @@ void hourly(const Geography& geo, const Content& content, WorldState& world, Tic
 using forces::DivisionIndex;
 using forces::remove_destroyed;
 
+// Whether the equipment stock covers a template's need, position by position: a need past the
+// end of the stock counts against an empty store. The check of recruiting, also shown by the
+// recruitment panel.
+bool covers_equipment(const std::vector<std::uint64_t>& stock, const TemplateStats& stats);
+
 // One game day of manpower growth: every country gains 1 per 36,500 inhabitants of the
 // provinces it owns, occupied ones included.
 void grow_manpower(WorldState& world);

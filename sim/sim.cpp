@@ -171,10 +171,7 @@ class Applier {
     const TemplateStats& stats = country.military.templates[c.template_].stats;
     if (country.military.manpower < stats.manpower) return refuse("not enough manpower");
     std::vector<std::uint64_t>& stock = country.economy.equipment;
-    for (std::size_t i = 0; i < stats.equipment.size(); ++i) {
-      const std::uint64_t have = i < stock.size() ? stock[i] : 0;
-      if (stats.equipment[i] > have) return refuse("not enough equipment");
-    }
+    if (!military::covers_equipment(stock, stats)) return refuse("not enough equipment");
     country.military.manpower -= stats.manpower;
     for (std::size_t i = 0; i < stats.equipment.size() && i < stock.size(); ++i) {
       stock[i] -= stats.equipment[i];

@@ -12,6 +12,7 @@
 #include "sim/ids.hpp"
 #include "sim/report.hpp"
 #include "sim/result.hpp"
+#include "sim/save.hpp"
 #include "sim/world.hpp"
 
 namespace vardeck {
@@ -30,6 +31,15 @@ struct Simulation {
   // A game on a map and world made elsewhere (hand-built situations), with nothing pending.
   static Simulation from_parts(Geography geo, WorldState world,
                                std::shared_ptr<const Content> content);
+
+  // The save record of the running game: version, map parameters, content identity, a copy of
+  // the world and of the pending commands. The game is not changed.
+  SaveGame to_save() const;
+  // A game rebuilt from a save record on the given content, after these checks in this order:
+  // the format version, the content fingerprint, the map parameters within bounds and the
+  // regenerated map's province count, then the saved world against that map and the content.
+  // The first failure is returned and nothing is made.
+  static Result<Simulation, SaveError> from_save(SaveGame save, std::shared_ptr<const Content> content);
 
   // Queues a command; it is checked only when applied.
   void submit(Command command);

@@ -1,6 +1,6 @@
 #pragma once
-// The game state: everything that changes during a game. The save file is to hold it whole,
-// with field order as its key order.
+// The game state: everything that changes during a game. Save files hold it whole, with
+// field order as their key order.
 #include <array>
 #include <cstdint>
 #include <optional>

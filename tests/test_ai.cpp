@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "sim/commands.hpp"
+#include "sim/economy.hpp"
 #include "sim/mapgen.hpp"
 #include "sim/military.hpp"
+#include "sim/orders.hpp"
 #include "sim/report.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
@@ -810,10 +815,475 @@ TEST(AiAttack, ADivisionMayGetADefenceAndAnAttackMoveTheSameDay) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The whole planner against a literal reading of its rules
+//
+// Written straight from the rules, with the naive scans the planner's indexes replace (every
+// division per province, per army and per country, wars looked up in the world's list), so
+// that any shortcut of the planner that changes a decision, its order or a draw shows.
+
+namespace literal {
+
+bool in_any_war(const WorldState& w, CountryId c) {
+  return std::any_of(w.wars.begin(), w.wars.end(),
+                     [&](const War& x) { return x.attacker == c || x.defender == c; });
+}
+
+ai::Frontier frontier(const Geography& geo, const WorldState& w, CountryId c) {
+  ai::Frontier out;
+  bool facing = false;
+  for (std::size_t p = 0; p < geo.provinces.size(); ++p) {
+    if (geo.provinces[p].sea || w.provinces[p].controller != c) continue;
+    bool border = false;
+    bool enemy = false;
+    for (const ProvinceId q : geo.provinces[p].neighbors) {
+      const std::optional<CountryId> other = w.provinces[q.index()].controller;
+      if (!other || *other == c) continue;
+      border = true;
+      enemy = enemy || w.at_war(*other, c);
+    }
+    if (border) out.emplace_back(prov(static_cast<std::uint32_t>(p)), enemy ? 4u : 1u);
+    facing = facing || enemy;
+  }
+  if (facing) {
+    for (auto& entry : out) entry.second = entry.second == 1 ? 0 : entry.second;
+  }
+  return out;
+}
+
+// Attack and defence power, written out in the order of the rules.
+std::uint64_t raw_attack(const Division& d) {
+  const std::uint64_t base = (std::uint64_t{d.organization} / 2 + 500) * d.strength;
+  const std::uint64_t sup = std::uint64_t{d.supply} / 2 + 500;
+  return base * d.template_.stats.attack / 1000 * sup / 1000;
+}
+std::uint64_t attack_power(const Division& d) { return raw_attack(d) * d.bonus.attack / 1000; }
+std::uint64_t defence_power(const Division& d) {
+  const std::uint64_t base = (std::uint64_t{d.organization} / 2 + 500) * d.strength;
+  const std::uint64_t sup = std::uint64_t{d.supply} / 2 + 500;
+  const std::uint64_t def = base * d.template_.stats.defense / 1000 * sup / 1000;
+  return def * d.bonus.defense / 1000 + raw_attack(d) * d.bonus.defense / 3000;
+}
+std::uint64_t strength(const WorldState& w, CountryId c) {
+  std::uint64_t s = 0;
+  for (const Division& d : w.divisions) {
+    if (d.owner == c && d.training == 0) s += attack_power(d) + defence_power(d);
+  }
+  return s;
+}
+
+bool free(const WorldState& w, const Division& d) {
+  if (!d.army) return true;
+  for (const Army& a : w.armies) {
+    if (a.id == *d.army) return !a.order;
+  }
+  return true;
+}
+
+struct Turn {
+  const Geography& geo;
+  const Content& content;
+  const WorldState& w;
+  CountryId c;
+  const ai::Frontier& frontier;
+  const std::vector<DivisionId>& in_battle;
+  Rng& rng;
+  std::vector<Command>& out;
+
+  bool fighting(const Division& d) const {
+    return std::find(in_battle.begin(), in_battle.end(), d.id) != in_battle.end();
+  }
+
+  void economy() {
+    const Country& country = w.country(c);
+    const std::vector<StateId> held = economy::held_states(geo, w, c);
+    std::uint64_t civ = 0;
+    std::uint64_t mil = 0;
+    std::vector<std::uint64_t> income(content.resources.size(), 0);
+    for (const StateId s : held) {
+      civ += w.states[s.index()].civilian_factories;
+      mil += w.states[s.index()].military_factories;
+      const std::vector<std::uint64_t> in = economy::state_income(w.states[s.index()]);
+      for (std::size_t r = 0; r < in.size(); ++r) income[r] += in[r];
+    }
+
+    // Production.
+    const std::size_t kinds = content.equipment.size();
+    std::vector<bool> in_c(kinds, false);
+    std::uint64_t weights = 0;
+    for (std::size_t e = 0; e < kinds; ++e) {
+      const EquipmentDef& def = content.equipment[e];
+      if (def.ai_weight == 0) continue;
+      bool ok = true;
+      for (std::size_t r = 0; r < def.resources.size(); ++r) {
+        const std::uint64_t n = def.resources[r];
+        if (n > 0 && income[r] == 0 && country.economy.stockpile[r] < 60 * n) ok = false;
+      }
+      in_c[e] = ok;
+    }
+    if (std::none_of(in_c.begin(), in_c.end(), [](bool b) { return b; })) in_c[0] = true;
+    for (std::size_t e = 0; e < kinds; ++e) weights += in_c[e] ? content.equipment[e].ai_weight : 0;
+    if (weights == 0) weights = 1;
+    std::vector<std::uint64_t> plan;
+    std::uint64_t assigned = 0;
+    for (const ProductionLine& line : country.economy.lines) {
+      plan.push_back(line.factories);
+      assigned += line.factories;
+    }
+    const auto key = [&](std::size_t e) {
+      const std::int64_t want =
+          in_c[e] ? static_cast<std::int64_t>(mil * content.equipment[e].ai_weight * 1000 / weights) : 0;
+      return want - 1000 * static_cast<std::int64_t>(plan[e]);
+    };
+    const auto under = [&] {
+      std::optional<std::size_t> best;
+      for (std::size_t e = 0; e < kinds; ++e) {
+        if (in_c[e] && (!best || key(e) > key(*best))) best = e;
+      }
+      return *best;
+    };
+    for (std::uint64_t k = assigned; k < mil; ++k) ++plan[under()];
+    std::optional<std::size_t> over;
+    for (std::size_t e = 0; e < kinds; ++e) {
+      if (plan[e] > 0 && (!over || key(e) < key(*over))) over = e;
+    }
+    if (over) {
+      const std::size_t u = under();
+      if (u != *over && key(u) - key(*over) >= 1001) {
+        --plan[*over];
+        ++plan[u];
+      }
+    }
+    for (std::size_t e = 0; e < kinds; ++e) {
+      if (plan[e] < country.economy.lines[e].factories) {
+        out.push_back(SetProduction{c, EquipmentId(static_cast<std::uint16_t>(e)),
+                                    static_cast<std::uint32_t>(plan[e])});
+      }
+    }
+    for (std::size_t e = 0; e < kinds; ++e) {
+      if (plan[e] > country.economy.lines[e].factories) {
+        out.push_back(SetProduction{c, EquipmentId(static_cast<std::uint16_t>(e)),
+                                    static_cast<std::uint32_t>(plan[e])});
+      }
+    }
+
+    // Construction.
+    const auto first = [&](ConstructionEffect effect) -> std::optional<ConstructionId> {
+      for (std::size_t k = 0; k < content.constructions.size(); ++k) {
+        if (content.constructions[k].effect == effect) return ConstructionId(static_cast<std::uint16_t>(k));
+      }
+      return std::nullopt;
+    };
+    if (country.economy.construction.size() <= 1) {
+      const bool military = in_any_war(w, c) || civ >= 2 * mil + 10;
+      const std::optional<ConstructionId> kind = first(military ? ConstructionEffect::military_factory
+                                                                : ConstructionEffect::civilian_factory);
+      if (kind) {
+        std::optional<StateId> best;
+        std::int64_t best_slots = 0;
+        for (const StateId s : held) {
+          if (economy::check_construction(geo, content, w, c, s, *kind)) continue;
+          const StateData& d = w.states[s.index()];
+          const std::int64_t slots = static_cast<std::int64_t>(geo.state(s).provinces.size()) +
+                                     std::int64_t{d.infrastructure} + 2 -
+                                     std::int64_t{d.civilian_factories} - std::int64_t{d.military_factories};
+          if (!best || slots > best_slots) {
+            best = s;
+            best_slots = slots;
+          }
+        }
+        if (best) {
+          out.push_back(QueueConstruction{c, *best, *kind});
+        } else if (const std::optional<ConstructionId> roads = first(ConstructionEffect::infrastructure)) {
+          std::uint64_t best_sum = 0;
+          for (const StateId s : held) {
+            if (economy::check_construction(geo, content, w, c, s, *roads)) continue;
+            std::uint64_t sum = 0;
+            for (const std::uint64_t x : w.states[s.index()].deposits) sum += x;
+            if (!best || sum > best_sum) {
+              best = s;
+              best_sum = sum;
+            }
+          }
+          if (best) out.push_back(QueueConstruction{c, *best, *roads});
+        }
+      }
+    }
+
+    // Recruitment.
+    const std::uint64_t f = frontier.size();
+    const std::uint64_t n = static_cast<std::uint64_t>(std::count_if(
+        w.divisions.begin(), w.divisions.end(), [&](const Division& d) { return d.owner == c; }));
+    std::uint64_t cap = std::max<std::uint64_t>(2 * f / 3, 3);
+    if (in_any_war(w, c)) cap += f / 2;
+    cap = std::min<std::uint64_t>(cap, 60);
+    if (n >= cap) return;
+    const std::uint64_t r = rng.next_u64() >> 32;
+    const std::vector<Template>& ts = country.military.templates;
+    const auto affordable = [&](const Template& t) {
+      if (country.military.manpower < 2 * t.stats.manpower) return false;
+      for (std::size_t k = 0; k < std::min(country.economy.equipment.size(), t.stats.equipment.size()); ++k) {
+        if (country.economy.equipment[k] < 3 * t.stats.equipment[k] / 2) return false;
+      }
+      return true;
+    };
+    std::optional<std::uint32_t> a;
+    std::optional<std::uint32_t> l;
+    for (std::uint32_t i = static_cast<std::uint32_t>(ts.size()); i-- > 0;) {
+      if (ts[i].role == TemplateRole::armored) a = i;
+      if (ts[i].role == TemplateRole::line) l = i;
+    }
+    std::optional<std::uint32_t> chosen;
+    if (a && affordable(ts[*a]) && r < 0x4CCCCCCD) {
+      chosen = a;
+    } else if (l && affordable(ts[*l])) {
+      chosen = l;
+    }
+    if (!chosen) return;
+    const ProvinceState& capital = w.province(country.capital);
+    if (capital.owner == c && capital.controller == c) {
+      out.push_back(RecruitDivision{c, *chosen, country.capital});
+    } else if (!held.empty()) {
+      out.push_back(RecruitDivision{c, *chosen, geo.state(held.front()).seat});
+    }
+  }
+
+  void armies() {
+    std::vector<DivisionId> unassigned;
+    for (const Division& d : w.divisions) {
+      if (d.owner == c && d.training == 0 && !d.army) unassigned.push_back(d.id);
+    }
+    if (unassigned.empty()) return;
+    std::optional<ArmyId> best;
+    std::uint64_t best_size = 0;
+    for (const Army& army : w.armies) {
+      if (army.owner != c) continue;
+      const std::uint64_t size = static_cast<std::uint64_t>(std::count_if(
+          w.divisions.begin(), w.divisions.end(), [&](const Division& d) { return d.army == army.id; }));
+      if (size + unassigned.size() > 2 * std::uint64_t{content.rules.divisions_per_army}) continue;
+      if (!best || size < best_size || (size == best_size && army.id < *best)) {
+        best = army.id;
+        best_size = size;
+      }
+    }
+    if (best) {
+      out.push_back(AssignToArmy{c, *best, unassigned});
+    } else {
+      out.push_back(CreateArmy{c});
+    }
+  }
+
+  void defence() {
+    std::uint32_t total = 0;
+    for (const auto& entry : frontier) total += entry.second;
+    if (total == 0) return;
+    std::vector<const Division*> ready;
+    for (const Division& d : w.divisions) {
+      if (d.owner == c && d.training == 0) ready.push_back(&d);
+    }
+    const auto d = static_cast<std::uint32_t>(ready.size());
+    struct Entry {
+      ProvinceId p;
+      std::uint32_t weight, quota, remainder, kept = 0;
+    };
+    std::vector<Entry> alloc;
+    std::uint32_t given = 0;
+    for (const auto& [p, weight] : frontier) {
+      alloc.push_back({p, weight, d * weight / total, d * weight % total});
+      given += alloc.back().quota;
+    }
+    std::sort(alloc.begin(), alloc.end(), [](const Entry& x, const Entry& y) {
+      return x.remainder != y.remainder ? x.remainder > y.remainder : x.p < y.p;
+    });
+    for (std::uint32_t k = 0; k < d - given; ++k) ++alloc[k].quota;
+    const auto entry_at = [&](ProvinceId p) -> Entry* {
+      for (Entry& e : alloc) {
+        if (e.p == p) return &e;
+      }
+      return nullptr;
+    };
+    std::vector<const Division*> spare;
+    for (const Division* div : ready) {
+      if (div->movement || fighting(*div) || !free(w, *div)) continue;
+      Entry* e = entry_at(div->location);
+      if (e && e->kept < e->quota) {
+        ++e->kept;
+      } else {
+        spare.push_back(div);
+      }
+    }
+    struct Need {
+      ProvinceId p;
+      std::uint32_t need, weight;
+    };
+    std::vector<Need> needs;
+    for (const Entry& e : alloc) {
+      std::uint32_t have = 0;
+      for (const Division* div : ready) {
+        const ProvinceId dest = div->movement ? div->movement->path.back() : div->location;
+        have += dest == e.p;
+      }
+      if (e.quota > have) needs.push_back({e.p, e.quota - have, e.weight});
+    }
+    std::sort(needs.begin(), needs.end(), [](const Need& x, const Need& y) {
+      if (x.weight != y.weight) return x.weight > y.weight;
+      if (x.need != y.need) return x.need > y.need;
+      return x.p < y.p;
+    });
+    int moves = 0;
+    for (const Need& need : needs) {
+      for (std::uint32_t k = 0; k < need.need; ++k) {
+        if (moves == 12 || spare.empty()) return;
+        std::optional<std::size_t> best;
+        std::int64_t best_near = 0;
+        for (std::size_t i = 0; i < spare.size(); ++i) {
+          if (geo.province(spare[i]->location).landmass != geo.province(need.p).landmass) continue;
+          const PointF a = geo.province(spare[i]->location).center;
+          const PointF b = geo.province(need.p).center;
+          const std::int64_t dx = std::llround(a.x * 1000.0f) - std::llround(b.x * 1000.0f);
+          const std::int64_t dy = std::llround(a.y * 1000.0f) - std::llround(b.y * 1000.0f);
+          const std::int64_t near = dx * dx + dy * dy;
+          if (!best || near < best_near || (near == best_near && spare[i]->id < spare[*best]->id)) {
+            best = i;
+            best_near = near;
+          }
+        }
+        if (!best) break;
+        out.push_back(MoveDivision{c, spare[*best]->id, need.p});
+        spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(*best));
+        ++moves;
+      }
+    }
+  }
+
+  void attacks() {
+    if (!in_any_war(w, c) || frontier.empty()) return;
+    const auto enemy_division_at = [&](ProvinceId m) { return !orders::enemies_at(w, m, c).empty(); };
+    for (const auto& [p, weight] : frontier) {
+      std::vector<const Division*> cands;
+      for (const Division& d : w.divisions) {
+        if (d.owner == c && d.location == p && d.training == 0 && !d.movement && !fighting(d) &&
+            free(w, d) && d.organization > 699) {
+          cands.push_back(&d);
+        }
+      }
+      std::sort(cands.begin(), cands.end(), [](const Division* x, const Division* y) {
+        return x->organization != y->organization ? x->organization > y->organization : x->id < y->id;
+      });
+      for (const ProvinceId n : geo.province(p).neighbors) {
+        if (cands.empty()) break;
+        const std::optional<CountryId> holder = w.province(n).controller;
+        if (!holder || *holder == c || !w.at_war(*holder, c) || geo.province(n).sea) continue;
+        const std::vector<const Division*> enemies = orders::enemies_at(w, n, c);
+        if (!enemies.empty()) {
+          std::uint64_t att = 0;
+          for (const Division* d : cands) att += attack_power(*d);
+          std::uint64_t def = 0;
+          for (const Division* d : enemies) def += defence_power(*d);
+          const std::uint64_t t = content.terrain_def(geo.province(n).terrain).defense;
+          if (2 * (att * (t >= 1000 ? 0 : 1000 - t) / 1000) >= 3 * def) {
+            for (const Division* d : cands) out.push_back(MoveDivision{c, d->id, n});
+            cands.clear();
+          }
+          continue;
+        }
+        const std::vector<ProvinceId>& around = geo.province(p).neighbors;
+        const bool threat = std::any_of(around.begin(), around.end(),
+                                        [&](ProvinceId m) { return m != n && enemy_division_at(m); });
+        if (cands.size() >= 2 || !threat) {
+          out.push_back(MoveDivision{c, cands.front()->id, n});
+          cands.erase(cands.begin());
+        }
+      }
+    }
+  }
+
+  void war() {
+    if (w.date.hour() != 0 || w.date.ymd().day != 1 || in_any_war(w, c) || w.date.hours < -295872) return;
+    const std::uint64_t own = strength(w, c);
+    std::vector<CountryId> cands;
+    for (std::size_t p = 0; p < geo.provinces.size(); ++p) {
+      if (geo.provinces[p].sea || w.provinces[p].controller != c) continue;
+      for (const ProvinceId q : geo.provinces[p].neighbors) {
+        const std::optional<CountryId> other = w.province(q).controller;
+        if (other && *other != c && w.country(*other).alive &&
+            std::find(cands.begin(), cands.end(), *other) == cands.end()) {
+          cands.push_back(*other);
+        }
+      }
+    }
+    std::optional<CountryId> target;
+    std::uint64_t weakest = 0;
+    for (const CountryId x : cands) {
+      const std::uint64_t s = strength(w, x);
+      if (100 * s >= 50 * own) continue;
+      if (!target || s < weakest || (s == weakest && x < *target)) {
+        target = x;
+        weakest = s;
+      }
+    }
+    if (!target) {
+      rng.next_u64();
+      return;
+    }
+    if ((rng.next_u64() >> 32) < 0x26666667) out.push_back(DeclareWar{c, *target});
+  }
+};
+
+std::vector<Command> daily(const Geography& geo, const Content& content, const WorldState& w, Rng& rng) {
+  std::vector<Command> out;
+  const std::vector<DivisionId> in_battle = divisions_in_battle(w.battles);
+  const std::int64_t days = w.date.hours / 24;
+  for (std::size_t i = 0; i < w.countries.size(); ++i) {
+    if (!w.countries[i].alive || !w.countries[i].ai) continue;
+    const CountryId c(static_cast<std::uint16_t>(i));
+    const ai::Frontier f = frontier(geo, w, c);
+    Turn turn{geo, content, w, c, f, in_battle, rng, out};
+    if (((static_cast<std::int64_t>(i) + days) % 7 + 7) % 7 == 0) turn.economy();
+    turn.armies();
+    turn.defence();
+    turn.attacks();
+    turn.war();
+  }
+  return out;
+}
+
+}  // namespace literal
+
+TEST(AiPlanner, AgreesWithALiteralReadingOfTheRulesThroughAGame) {
+  // Two years of the default game played by the computer, compared every day, and again with
+  // some of each day's armies given standing orders and one country handed to the player.
+  Simulation sim = Simulation::create(MapGenParams::defaults());
+  Rng shake(19);
+  std::set<std::size_t> kinds;
+  for (int day = 0; day < 730; ++day) {
+    for (int h = 0; h < 24; ++h) sim.tick();
+    for (const bool varied : {false, true}) {
+      WorldState w = sim.world;
+      if (varied) {
+        for (Army& a : w.armies) {
+          if (shake.below(3) == 0) a.order = Reserve{w.country(a.owner).capital};
+        }
+        w.countries[shake.below(static_cast<std::uint32_t>(w.countries.size()))].ai = false;
+      }
+      Rng mine = w.rng;
+      Rng theirs = w.rng;
+      const std::vector<Command> planned = ai::daily(sim.geo, *sim.content, w, mine);
+      ASSERT_EQ(planned, literal::daily(sim.geo, *sim.content, w, theirs)) << "day " << day << " " << varied;
+      ASSERT_EQ(mine, theirs) << "day " << day;
+      for (const Command& c : planned) kinds.insert(c.index());
+    }
+  }
+  // Every kind of decision was among those compared.
+  EXPECT_EQ(kinds, (std::set<std::size_t>{Command(SetProduction{}).index(), Command(QueueConstruction{}).index(),
+                                          Command(RecruitDivision{}).index(), Command(MoveDivision{}).index(),
+                                          Command(DeclareWar{}).index(), Command(AssignToArmy{}).index()}));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Soak: the default world played by the computer
 
 // What must hold after every tick of a game run by the computer players.
-void expect_sound(const Simulation& sim, bool new_day) {
+void expect_sound(const Simulation& sim) {
   const WorldState& w = sim.world;
   std::vector<bool> owns(w.countries.size(), false);
   for (const ProvinceState& p : w.provinces) {
@@ -829,16 +1299,14 @@ void expect_sound(const Simulation& sim, bool new_day) {
     ASSERT_LE(d.supply, 1000u);
   }
   for (const std::uint16_t s : w.supply) ASSERT_LE(s, 1000u);
-  // The battles were found at the start of the hour; wars change only in the daily step, at
-  // the end of the tick that starts a day, so the check waits for the next hour.
-  if (new_day) return;
   const military::DivisionIndex index(w.divisions);
   for (const Battle& b : w.battles) {
     for (const DivisionId a : b.attackers) {
       for (const DivisionId d : b.defenders) {
         const auto i = index.find(a);
         const auto j = index.find(d);
-        if (!i || !j) continue;  // destroyed in the battle
+        // Destroyed in the battle, or removed with its capitulated country (whose wars end).
+        if (!i || !j) continue;
         ASSERT_TRUE(w.at_war(w.divisions[*i].owner, w.divisions[*j].owner))
             << "battle at " << b.province.value << " on " << w.date.hours;
       }
@@ -847,9 +1315,11 @@ void expect_sound(const Simulation& sim, bool new_day) {
 }
 
 TEST(AiSoak, TwoYearsOfTheDefaultWorldPlayedByTheComputer) {
+  // Two games made apart, so that nothing they might share by being copies hides a difference.
   Simulation a = Simulation::create(MapGenParams::defaults());
-  Simulation b = a;
+  Simulation b = Simulation::create(MapGenParams::defaults());
   const WorldState start = a.world;
+  ASSERT_TRUE(std::all_of(start.countries.begin(), start.countries.end(), [](const Country& c) { return c.ai; }));
   std::size_t wars = 0;
   std::size_t capitulations = 0;
   const GameDate end = at(1938, 1, 1);
@@ -860,7 +1330,7 @@ TEST(AiSoak, TwoYearsOfTheDefaultWorldPlayedByTheComputer) {
       wars += std::holds_alternative<WarDeclared>(e);
       capitulations += std::holds_alternative<Capitulated>(e);
     }
-    expect_sound(a, report.new_day);
+    expect_sound(a);
     if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_EQ(a.world, b.world);

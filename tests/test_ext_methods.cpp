@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include <godot_cpp/variant/variant.hpp>
@@ -184,20 +183,21 @@ TEST(ExtCalls, StrictConversionsAreAccepted) {
 
 TEST(ExtCalls, AFailedCallPrintsOneErrorAndLeavesTheNodeUsable) {
   test::Node node;
-  // A method of this build that is not offered yet fails through the same path as any
-  // failing method (here a province past the end of the map): one error naming the class, the
-  // method and the reason.
-  const std::vector<std::pair<const char*, std::vector<Variant>>> failing = {
-      {"content_info", {}}, {"province_center", {Variant(-1)}}, {"country_count", {}}};
-  for (const auto& [method, args] : failing) {
-    const host::CallResult r = node.call(method, args);
+  // Ids past the end of their tables: one error naming the class, the method and the reason.
+  for (const char* method : {"province_info", "state_info", "country_info", "army_info"}) {
+    const host::CallResult r = node.call(method, {Variant(-1)});
     EXPECT_EQ(r.error.error, GDEXTENSION_CALL_OK);
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].rfind(std::string("VardeckGame.") + method + ": ", 0), 0u) << r.errors[0];
   }
-  const host::CallResult changing = node.call("declare_war", {Variant(1), Variant(2)});
+  // A changing method fails the same way: a route search toward a province past the map.
+  const Division& division = node->simulation().world.divisions.front();
+  godot::PackedInt64Array ids;
+  ids.push_back(division.id.value);
+  const host::CallResult changing =
+      node.call("move_divisions", {Variant(division.owner.value), Variant(ids), Variant(-1)});
   ASSERT_EQ(changing.errors.size(), 1u);
-  EXPECT_EQ(changing.errors[0].rfind("VardeckGame.declare_war: ", 0), 0u);
+  EXPECT_EQ(changing.errors[0].rfind("VardeckGame.move_divisions: ", 0), 0u);
   // The access was given back: read-only and changing calls both run normally afterwards.
   EXPECT_TRUE(node.call("date").ok());
   const host::CallResult advanced = node.call("advance", {Variant(0.5), Variant(false), Variant(0), Variant(-1)});

@@ -160,6 +160,26 @@ TEST(EffectiveSpeed, FuelUsersAreSlowedByLowSupply) {
   }
 }
 
+TEST(CoversEquipment, EveryNeedAgainstTheStockAtItsPosition) {
+  TemplateStats stats;
+  stats.equipment = {5, 0, 3};
+  struct Case {
+    std::vector<std::uint64_t> stock;
+    bool covered;
+  };
+  const std::vector<Case> cases = {
+      {{5, 0, 3}, true},
+      {{9, 9, 9, 9}, true},
+      {{5, 0, 2}, false},
+      {{4, 9, 9}, false},
+      {{5, 0}, false},  // a need past the end of the stock meets an empty store
+      {{}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(military::covers_equipment(c.stock, stats), c.covered);
+  stats.equipment = {5, 0, 0};
+  EXPECT_TRUE(military::covers_equipment({5}, stats));
+}
+
 TEST(Hourly, MarchCarriesTheRemainderIntoTheNextStep) {
   fixture::World w = plains_row(3);
   const DivisionId id = w.add_division(CountryId(0), prov(0));

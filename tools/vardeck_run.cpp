@@ -1,7 +1,7 @@
 // Headless run of a new game: the default map parameters on the built-in content (another
-// seed on request), advanced a number of game days with every country run by the computer.
-// Prints each day's events and, at the end, a summary of the world; writes pictures of the
-// map at the end on request.
+// seed on request), or of a saved game, advanced a number of game days with every country run
+// by the computer. Prints each day's events and, at the end, a summary of the world; saves
+// the game and writes pictures of the map at the end on request.
 #include <unistd.h>
 
 #include <charconv>
@@ -30,6 +30,7 @@
 #include "sim/geo.hpp"
 #include "sim/map_images.hpp"
 #include "sim/mapgen.hpp"
+#include "sim/save.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
 #include "png_writer.hpp"
@@ -39,13 +40,16 @@ namespace {
 using namespace vardeck;
 
 constexpr std::string_view kUsage =
-    "usage: vardeck_run [--days N] [--seed N] [--pack DIR]... [--map-png FILE]\n"
-    "                   [--news-png PROVINCE FILE]\n"
+    "usage: vardeck_run [--days N] [--seed N] [--pack DIR]... [--load FILE] [--save FILE]\n"
+    "                   [--map-png FILE] [--news-png PROVINCE FILE]\n"
     "  Makes a new game with the default parameters on the built-in content, advances it N\n"
     "  game days (default 365) and prints each day's events and a summary of the world.\n"
-    "  --seed sets the map seed (default 1936).\n"
+    "  --seed sets the map seed of a new game (default 1936).\n"
     "  --pack adds the content pack whose .toml files are in DIR to the base pack\n"
     "  (repeatable; the packs are loaded together, in dependency order).\n"
+    "  --load continues the game saved in FILE instead of making a new one; it must have been\n"
+    "  made with the same packs.\n"
+    "  --save writes the game to FILE when the run ends.\n"
     "  --map-png FILE writes the political map at the end of the run as a PNG file.\n"
     "  --news-png PROVINCE FILE writes the newspaper map round the province (256 x 256).\n";
 
@@ -53,6 +57,8 @@ struct Options {
   std::uint64_t days = 365;
   std::uint64_t seed = MapGenParams::defaults().seed;
   std::vector<std::string> packs;  // folders of add-on packs
+  std::optional<std::string> load;  // a save file to continue
+  std::optional<std::string> save;  // where to save the game at the end
   std::optional<std::string> map_png;
   std::optional<std::pair<std::uint64_t, std::string>> news_png;  // province, file
 };
@@ -88,6 +94,11 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
     if (arg == "--pack") {
       if (i + 1 >= argc) return std::string(arg) + " needs a folder";
       options.packs.emplace_back(argv[++i]);
+      continue;
+    }
+    if (arg == "--load" || arg == "--save") {
+      if (i + 1 >= argc) return std::string(arg) + " needs a file";
+      (arg == "--load" ? options.load : options.save) = argv[++i];
       continue;
     }
     if (arg != "--days" && arg != "--seed") return "unknown argument '" + std::string(arg) + "'";
@@ -330,36 +341,58 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  MapGenParams params = MapGenParams::defaults();
-  params.seed = options.seed;
   std::shared_ptr<const Content> content;
   if (const std::optional<std::string> problem = load_content(options.packs, content)) {
     std::cerr << "vardeck_run: " << *problem << "\n";
     return 1;
   }
   // The clock counts hours in 64 bits; a count of days past its end is refused up front
-  // rather than run until it wraps.
-  const Scenario& scenario = content->scenario;
-  const GameDate start = GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day);
-  // In unsigned arithmetic the difference is exact for any start, before 1970 included.
-  const std::uint64_t room = (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) -
-                              static_cast<std::uint64_t>(start.hours)) / 24;
-  if (options.days > room) {
+  // rather than run until it wraps. In unsigned arithmetic the difference is exact for any
+  // start, before 1970 included.
+  const auto days_left = [](GameDate from) {
+    return (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) -
+            static_cast<std::uint64_t>(from.hours)) / 24;
+  };
+  const auto refuse_days = [&](GameDate from) {
     std::cerr << "vardeck_run: --days " << options.days << " runs past the end of the game clock"
-              << " (at most " << room << " days from " << date_text(start) << ")\n";
+              << " (at most " << days_left(from) << " days from " << date_text(from) << ")\n";
     return 2;
-  }
+  };
 
-  Simulation sim = Simulation::with_content(params, content);
+  Simulation sim;
+  if (options.load) {
+    auto read = SaveGame::read(*options.load);
+    if (!read) {
+      std::cerr << "vardeck_run: " << read.error().display() << "\n";
+      return 1;
+    }
+    auto loaded = Simulation::from_save(std::move(read).value(), content);
+    if (!loaded) {
+      std::cerr << "vardeck_run: " << loaded.error().display() << "\n";
+      return 1;
+    }
+    sim = std::move(loaded).value();
+    if (options.days > days_left(sim.world.date)) return refuse_days(sim.world.date);
+    std::printf("Saved game %s, seed %llu: %zu provinces, %zu states, %zu countries, on %s\n",
+                options.load->c_str(), static_cast<unsigned long long>(sim.geo.params.seed),
+                sim.geo.provinces.size(), sim.geo.states.size(), sim.world.countries.size(),
+                date_text(sim.world.date).c_str());
+  } else {
+    const Scenario& scenario = content->scenario;
+    const GameDate start = GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day);
+    if (options.days > days_left(start)) return refuse_days(start);
+    MapGenParams params = MapGenParams::defaults();
+    params.seed = options.seed;
+    sim = Simulation::with_content(params, content);
+    std::printf("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",
+                static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(),
+                sim.geo.states.size(), sim.world.countries.size(), date_text(sim.world.date).c_str());
+  }
   const Names names{sim};
   if (const std::optional<std::string> problem = check_pictures(sim, options)) {
     std::cerr << "vardeck_run: " << *problem << "\n";
     return 2;
   }
-
-  std::printf("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",
-              static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(),
-              sim.geo.states.size(), sim.world.countries.size(), date_text(sim.world.date).c_str());
 
   // Each tick's happenings carry the date the tick ends on: the daily rules run in the tick
   // that reaches midnight, so they stand under the new day.
@@ -387,6 +420,12 @@ int main(int argc, char** argv) {
   progress.erase();
 
   print_summary(sim, tally);
+  if (options.save) {
+    if (const auto written = sim.to_save().write(*options.save); !written) {
+      std::cerr << "vardeck_run: " << written.error().display() << "\n";
+      return 1;
+    }
+  }
   if (const std::optional<std::string> problem = write_pictures(sim, options)) {
     std::cerr << "vardeck_run: " << *problem << "\n";
     return 1;

@@ -1,0 +1,189 @@
+// The save file: its texts, its encoding and decoding, and writing and reading it whole.
+#include "sim/save.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "sim/save/codec.hpp"
+#include "sim/save/records.hpp"
+
+namespace vardeck {
+namespace {
+
+template <class... Fs>
+struct Overload : Fs... {
+  using Fs::operator()...;
+};
+template <class... Fs>
+Overload(Fs...) -> Overload<Fs...>;
+
+std::string pack_list(const std::vector<std::pair<std::string, std::string>>& packs) {
+  std::string out;
+  for (std::size_t i = 0; i < packs.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += packs[i].first;
+    out += ' ';
+    out += packs[i].second;
+  }
+  return out;
+}
+
+SaveError io_error(int error) { return SaveError::Io{std::system_category().message(error)}; }
+SaveError io_error(const std::error_code& error) { return SaveError::Io{error.message()}; }
+
+// The system takes paths as C strings: one with a NUL in it would name another file.
+std::optional<SaveError> refuse_path(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return SaveError::Io{"path contains a NUL character"};
+  return std::nullopt;
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A temporary file beside the target, created exclusively so that two saves at once never
+// share one. Returns the descriptor or -1 with errno set.
+int create_temporary(const std::filesystem::path& dir, std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const std::string file = ".vardeck-save-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    name = (dir / file).string();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Writes the text to a temporary file in the target's directory, flushes it to disk and
+// renames it over the target: the old file stays whole until the new one is complete.
+Result<Unit, SaveError> replace_file(const std::string& path, std::string_view text) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  // A symbolic link stays a link: the file it names is the one replaced.
+  std::error_code ec;
+  if (fs::is_symlink(target, ec)) {
+    const fs::path resolved = fs::canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  // Renaming over a device or a pipe would put a plain file in its place.
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+    return err(SaveError(SaveError::Io{"not a regular file"}));
+  }
+  const fs::path dir = target.parent_path();
+  if (!dir.empty()) {
+    fs::create_directories(dir, ec);
+    if (ec) return err(io_error(ec));
+  }
+  std::string temporary;
+  const int fd = create_temporary(dir, temporary);
+  if (fd < 0) return err(io_error(errno));
+  // A save written over an older one keeps that file's permissions.
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  const bool written = write_all(fd, text) && ::fsync(fd) == 0;
+  int error = written ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return err(io_error(error));
+  }
+  return Unit{};
+}
+
+Result<std::string, SaveError> read_file(const std::string& path) {
+  // Opened without blocking, so that a pipe with no writer cannot hang the caller; only a
+  // plain file is read (a device such as /dev/zero would never end).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return err(io_error(errno));
+  std::string data;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return err(io_error(error));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(info.st_mode)) return err(io_error(EISDIR));
+    return err(SaveError(SaveError::Io{"not a regular file"}));
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (info.st_size > 0) data.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return err(io_error(error));
+    }
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+}  // namespace
+
+std::string SaveError::display() const {
+  return std::visit(
+      Overload{
+          [](const Io& e) { return "I/O error: " + e.message; },
+          [](const Corrupt& e) { return "corrupt save: " + e.error.text(); },
+          [](const UnsupportedVersion& e) {
+            return "unsupported save version " + std::to_string(e.found) + " (expected " +
+                   std::to_string(SAVE_VERSION) + ")";
+          },
+          [](const MapMismatch&) { return std::string("save does not match the current map generator"); },
+          [](const ContentMismatch& e) {
+            return "save was made with content [" + pack_list(e.saved) + "] but [" + pack_list(e.loaded) +
+                   "] is loaded";
+          },
+          [](const Invalid& e) { return "invalid save: " + e.what; },
+      },
+      kind);
+}
+
+Result<Unit, SaveError> SaveGame::write(std::string_view path) const {
+  if (auto refused = refuse_path(path)) return err(std::move(*refused));
+  return replace_file(std::string(path), save::encode(*this));
+}
+
+Result<SaveGame, SaveError> SaveGame::read(std::string_view path) {
+  if (auto refused = refuse_path(path)) return err(std::move(*refused));
+  auto bytes = read_file(std::string(path));
+  if (!bytes) return err(bytes.error());
+  auto parsed = save::parse_save(bytes.value());
+  if (!parsed) return err(SaveError(SaveError::Corrupt{parsed.error()}));
+  return std::move(parsed).value();
+}
+
+namespace save {
+
+std::string encode(const SaveGame& save) { return to_json(save); }
+
+Result<SaveGame, ReadError> parse_save(std::string_view bytes) { return from_json<SaveGame>(bytes); }
+
+}  // namespace save
+
+}  // namespace vardeck
