@@ -106,21 +106,34 @@ std::optional<ImageError> render_political(const Geography& geo, const WorldStat
 
   const std::int64_t map_w = geo.width;
   const std::int64_t map_h = geo.height;
-  const ProvinceId* pixels = geo.pixels.data();
-  bool bad_pixel = false;
-  // The owner key of a map pixel inside the map.
-  auto key_at = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
-    const std::uint32_t q = pixels[y * map_w + x].value;
-    if (q >= n) {
-      bad_pixel = true;
-      return kNoOwner;
-    }
-    return owner_key[q];
-  };
-  constexpr int kOffsets[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {2, 0}, {0, 2}, {-2, 0}, {0, -2}};
-
   const std::int64_t w = out.width;
   const std::int64_t h = out.height;
+
+  // The owner keys of the map pixels the crop reads: the crop and two pixels round it, within
+  // the map (never larger than the map itself, however large the crop).
+  auto clip = [](std::int64_t v, std::int64_t hi) { return std::max<std::int64_t>(0, std::min(v, hi)); };
+  const std::int64_t rx0 = clip(crop.x0 - 2, map_w);
+  const std::int64_t rx1 = clip(crop.x0 + w + 2, map_w);
+  const std::int64_t ry0 = clip(crop.y0 - 2, map_h);
+  const std::int64_t ry1 = clip(crop.y0 + h + 2, map_h);
+  const std::int64_t rw = rx1 - rx0;
+  std::vector<std::uint32_t> keys(static_cast<std::size_t>(rw * (ry1 - ry0)));
+  bool bad_pixel = false;
+  for (std::int64_t y = ry0; y < ry1; ++y) {
+    const ProvinceId* src = geo.pixels.data() + y * map_w + rx0;
+    std::uint32_t* dst = keys.data() + (y - ry0) * rw;
+    for (std::int64_t i = 0; i < rw; ++i) {
+      const std::uint32_t q = src[i].value;
+      if (q >= n) {
+        bad_pixel = true;
+        dst[i] = kNoOwner;
+      } else {
+        dst[i] = owner_key[q];
+      }
+    }
+  }
+  if (bad_pixel) return inconsistent("the map's raster names a province the map does not have");
+
   std::uint8_t* row = out.bytes.data();
   for (std::int64_t r = 0; r < h; ++r, row += w * 3) {
     const std::int64_t y = crop.y0 + r;
@@ -128,6 +141,9 @@ std::optional<ImageError> render_political(const Geography& geo, const WorldStat
       for (std::int64_t c = 0; c < w; ++c) put_rgb(row + c * 3, kWater);
       continue;
     }
+    const std::int64_t key_row = (y - ry0) * rw - rx0;  // + map x: the key of (x, y)
+    const ProvinceId* pixel_row = geo.pixels.data() + y * map_w;
+    const bool inner_row = y >= 2 && y + 2 < map_h;
     for (std::int64_t c = 0; c < w; ++c) {
       std::uint8_t* px = row + c * 3;
       const std::int64_t x = crop.x0 + c;
@@ -135,21 +151,21 @@ std::optional<ImageError> render_political(const Geography& geo, const WorldStat
         put_rgb(px, kWater);
         continue;
       }
-      const std::uint32_t q = pixels[y * map_w + x].value;
-      if (q >= n) {
-        bad_pixel = true;
-        put_rgb(px, kWater);
-        continue;
-      }
-      const std::uint32_t key = owner_key[q];
+      const std::uint32_t q = pixel_row[x].value;
+      const std::uint32_t key = keys[static_cast<std::size_t>(key_row + x)];
       bool border = false;
-      for (const auto& [ox, oy] : kOffsets) {
-        const std::int64_t nx = x + ox;
-        const std::int64_t ny = y + oy;
-        if (nx < 0 || ny < 0 || nx >= map_w || ny >= map_h) continue;
-        if (key_at(nx, ny) != key) {
-          border = true;
-          break;
+      if (inner_row && x >= 2 && x + 2 < map_w) {
+        const std::uint32_t* k = keys.data() + key_row + x;
+        // Branch-free: most pixels lie inside a province and compare equal all round.
+        border = ((k[1] ^ key) | (k[-1] ^ key) | (k[2] ^ key) | (k[-2] ^ key) | (k[rw] ^ key) | (k[-rw] ^ key) |
+                  (k[2 * rw] ^ key) | (k[-2 * rw] ^ key)) != 0;
+      } else {
+        for (std::int64_t d = -2; d <= 2 && !border; ++d) {
+          if (d == 0) continue;
+          if (x + d >= 0 && x + d < map_w && keys[static_cast<std::size_t>(key_row + x + d)] != key) border = true;
+          if (y + d >= 0 && y + d < map_h && keys[static_cast<std::size_t>(key_row + x + d * rw)] != key) {
+            border = true;
+          }
         }
       }
       Rgb pixel = border && sea[q] == 0 ? kBorder : color[q];
@@ -161,7 +177,6 @@ std::optional<ImageError> render_political(const Geography& geo, const WorldStat
       put_rgb(px, pixel);
     }
   }
-  if (bad_pixel) return inconsistent("the map's raster names a province the map does not have");
   return std::nullopt;
 }
 
