@@ -17,7 +17,7 @@ namespace {
 
 // What a colour text the engine does not read as an HTML colour shows: loud, so a pack's
 // typo is seen at once.
-constexpr godot::Color kBadColour(1.0f, 0.0f, 1.0f, 1.0f);
+const godot::Color kBadColour(1.0f, 0.0f, 1.0f, 1.0f);
 
 godot::Dictionary era_colours(const std::map<std::string, std::string>& colours) {
   godot::Dictionary out;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "sim/content/load.hpp"
+#include "sim/content/screen.hpp"
 
 namespace vardeck::content {
 
@@ -49,118 +50,6 @@ std::string error_report(std::string_view text, Position at, std::string_view de
   return out;
 }
 
-std::string depth_message() { return "tables and arrays nested deeper than " + std::to_string(kMaxDepth) + " levels"; }
-
-// The parser recurses once per level of a dotted key or header and frees its tree
-// recursively, and only its inline nesting is capped. Before handing text to it, bound the
-// nesting lexically: open inline arrays and tables (each counting the dots of the key that
-// opened it), the dots of the current table header and of the key being read; strings and
-// comments are skipped. This keeps what the parser builds to a few hundred levels at most;
-// the exact cap is applied to the converted document.
-std::optional<Position> find_too_deep(std::string_view text) {
-  const int limit = kMaxDepth + 1;
-  std::vector<int> open;  // levels each open bracket adds
-  int open_sum = 0;
-  int header_depth = 0;
-  int segment_dots = 0;   // dots since the last delimiter
-  int pending_key = 0;    // dots of the key just closed by '='
-  bool in_header = false;
-  bool line_start = true;
-  Position pos;
-  std::size_t i = 0;
-  auto advance = [&](std::size_t n) {
-    for (std::size_t k = 0; k < n && i < text.size(); ++k, ++i) {
-      if (text[i] == '\n') {
-        ++pos.line;
-        pos.column = 1;
-      } else {
-        ++pos.column;
-      }
-    }
-  };
-  auto skip_string = [&]() {
-    const char quote = text[i];
-    const bool basic = quote == '"';
-    const bool multi = text.substr(i, 3) == std::string_view(basic ? "\"\"\"" : "'''");
-    advance(multi ? 3 : 1);
-    while (i < text.size()) {
-      const char ch = text[i];
-      if (basic && ch == '\\') {
-        advance(2);
-        continue;
-      }
-      if (!multi && ch == '\n') return;  // unterminated: let the parser report it
-      if (ch == quote && (!multi || text.substr(i, 3) == std::string_view(basic ? "\"\"\"" : "'''"))) {
-        advance(multi ? 3 : 1);
-        return;
-      }
-      advance(1);
-    }
-  };
-  while (i < text.size()) {
-    const char ch = text[i];
-    if (ch == '"' || ch == '\'') {
-      skip_string();
-      line_start = false;
-      continue;
-    }
-    if (ch == '#') {
-      while (i < text.size() && text[i] != '\n') advance(1);
-      continue;
-    }
-    if (ch == ' ' || ch == '\t' || ch == '\r') {
-      advance(1);
-      continue;
-    }
-    if (ch == '\n') {
-      segment_dots = 0;
-      pending_key = 0;
-      line_start = true;
-      advance(1);
-      continue;
-    }
-    if (ch == '.') {
-      ++segment_dots;
-      if (header_depth + open_sum + segment_dots > limit) return pos;
-    } else if (ch == '=') {
-      pending_key = segment_dots;
-      segment_dots = 0;
-    } else if (ch == '[' && open.empty() && line_start && !in_header) {
-      in_header = true;
-      header_depth = 1;
-      segment_dots = 0;
-      if (text.substr(i, 2) == "[[") {
-        header_depth = 2;  // the array and its newest table
-        advance(1);
-      }
-    } else if (ch == ']' && in_header) {
-      in_header = false;
-      header_depth += segment_dots;
-      segment_dots = 0;
-      if (text.substr(i, 2) == "]]") advance(1);
-    } else if (ch == '[' || ch == '{') {
-      open.push_back(pending_key + 1);
-      open_sum += pending_key + 1;
-      pending_key = 0;
-      segment_dots = 0;
-      if (open_sum + header_depth > limit) return pos;
-    } else if (ch == ']' || ch == '}') {
-      if (!open.empty()) {
-        open_sum -= open.back();
-        open.pop_back();
-      }
-      pending_key = 0;
-      segment_dots = 0;
-    } else if (ch == ',') {
-      pending_key = 0;
-      segment_dots = 0;
-    }
-    line_start = false;
-    advance(1);
-  }
-  return std::nullopt;
-}
-
 struct Converter {
   std::string_view label;
   std::string_view text;
@@ -169,7 +58,7 @@ struct Converter {
   void fail(const toml::node& node) {
     if (error) return;
     const auto& begin = node.source().begin;
-    error = ContentError::Parse{std::string(label), error_report(text, {begin.line, begin.column}, depth_message())};
+    error = ContentError::Parse{std::string(label), error_report(text, {begin.line, begin.column}, nesting_message())};
   }
 
   Value convert(const toml::node& node, int depth) {
@@ -227,8 +116,10 @@ struct Converter {
 }  // namespace
 
 Result<Table, ContentError> parse(std::string_view file, std::string_view text) {
-  if (const auto at = find_too_deep(text)) {
-    return err(ContentError{ContentError::Parse{std::string(file), error_report(text, *at, depth_message())}});
+  // What the parser cannot read safely never reaches it.
+  if (const auto refused = screen(text)) {
+    return err(ContentError{ContentError::Parse{
+        std::string(file), error_report(text, {refused->line, refused->column}, refused->description)}});
   }
   toml::parse_result parsed = toml::parse(text, std::string_view(file));
   if (!parsed) {

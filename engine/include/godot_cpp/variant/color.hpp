@@ -13,10 +13,10 @@ struct Color {
 	float b = 0.0f;
 	float a = 1.0f;
 
-	constexpr Color() = default;
-	constexpr Color(float p_r, float p_g, float p_b) :
+	Color() = default;
+	Color(float p_r, float p_g, float p_b) :
 			r(p_r), g(p_g), b(p_b), a(1.0f) {}
-	constexpr Color(float p_r, float p_g, float p_b, float p_a) :
+	Color(float p_r, float p_g, float p_b, float p_a) :
 			r(p_r), g(p_g), b(p_b), a(p_a) {}
 
 	// Whether the text is a hexadecimal colour code: an optional '#', then 3, 4, 6 or 8
@@ -28,8 +28,8 @@ struct Color {
 	static Color hex(uint32_t p_hex);
 	String to_html(bool p_with_alpha = true) const;
 
-	constexpr bool operator==(const Color &p_c) const { return r == p_c.r && g == p_c.g && b == p_c.b && a == p_c.a; }
-	constexpr bool operator!=(const Color &p_c) const { return !(*this == p_c); }
+	bool operator==(const Color &p_c) const { return r == p_c.r && g == p_c.g && b == p_c.b && a == p_c.a; }
+	bool operator!=(const Color &p_c) const { return !(*this == p_c); }
 };
 
 } // namespace godot
