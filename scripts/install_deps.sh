@@ -3,7 +3,7 @@
 # --clang sets) also needs clang; the fuzz targets (VARDECK_FUZZ=1, as scripts/fuzz.sh sets)
 # need clang, its fuzzing runtime and the LLVM coverage tools.
 need=()
-pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libtomlplusplus-dev nlohmann-json3-dev)
+pkgs=(g++ cmake make libgtest-dev libbenchmark-dev libtomlplusplus-dev nlohmann-json3-dev libpng-dev)
 case "${CXX:-}" in *clang*) pkgs+=(clang) ;; esac
 if [ -n "${VARDECK_FUZZ:-}" ]; then pkgs+=(clang libclang-rt-14-dev llvm-14); fi
 for pkg in "${pkgs[@]}"; do

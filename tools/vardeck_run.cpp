@@ -1,7 +1,7 @@
 // Headless run of a new game: the default map parameters on the built-in content (another
 // seed on request), or of a saved game, advanced a number of game days with every country run
 // by the computer. Prints each day's events and, at the end, a summary of the world; saves
-// the game at the end on request.
+// the game and writes pictures of the map at the end on request.
 #include <unistd.h>
 
 #include <charconv>
@@ -28,10 +28,12 @@
 #include "sim/date.hpp"
 #include "sim/economy.hpp"
 #include "sim/geo.hpp"
+#include "sim/map_images.hpp"
 #include "sim/mapgen.hpp"
 #include "sim/save.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
+#include "png_writer.hpp"
 
 namespace {
 
@@ -39,6 +41,7 @@ using namespace vardeck;
 
 constexpr std::string_view kUsage =
     "usage: vardeck_run [--days N] [--seed N] [--pack DIR]... [--load FILE] [--save FILE]\n"
+    "                   [--map-png FILE] [--news-png PROVINCE FILE]\n"
     "  Makes a new game with the default parameters on the built-in content, advances it N\n"
     "  game days (default 365) and prints each day's events and a summary of the world.\n"
     "  --seed sets the map seed of a new game (default 1936).\n"
@@ -46,7 +49,9 @@ constexpr std::string_view kUsage =
     "  (repeatable; the packs are loaded together, in dependency order).\n"
     "  --load continues the game saved in FILE instead of making a new one; it must have been\n"
     "  made with the same packs.\n"
-    "  --save writes the game to FILE when the run ends.\n";
+    "  --save writes the game to FILE when the run ends.\n"
+    "  --map-png FILE writes the political map at the end of the run as a PNG file.\n"
+    "  --news-png PROVINCE FILE writes the newspaper map round the province (256 x 256).\n";
 
 struct Options {
   std::uint64_t days = 365;
@@ -54,6 +59,8 @@ struct Options {
   std::vector<std::string> packs;  // folders of add-on packs
   std::optional<std::string> load;  // a save file to continue
   std::optional<std::string> save;  // where to save the game at the end
+  std::optional<std::string> map_png;
+  std::optional<std::pair<std::uint64_t, std::string>> news_png;  // province, file
 };
 
 std::optional<std::uint64_t> parse_number(std::string_view text) {
@@ -71,6 +78,18 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
     if (arg == "-h" || arg == "--help") {
       help = true;
       return std::nullopt;
+    }
+    if (arg == "--map-png") {
+      if (i + 1 >= argc) return std::string(arg) + " needs a file";
+      options.map_png = argv[++i];
+      continue;
+    }
+    if (arg == "--news-png") {
+      if (i + 2 >= argc) return std::string(arg) + " needs a province and a file";
+      const std::optional<std::uint64_t> province = parse_number(argv[++i]);
+      if (!province) return std::string(arg) + " needs a province number, not '" + argv[i] + "'";
+      options.news_png.emplace(*province, argv[++i]);
+      continue;
     }
     if (arg == "--pack") {
       if (i + 1 >= argc) return std::string(arg) + " needs a folder";
@@ -197,6 +216,35 @@ std::string describe(const Names& n, const Event& event) {
         }
       },
       event);
+}
+
+// Whether the pictures asked for can be made on this map, checked before the run: nothing, or
+// the message to print.
+std::optional<std::string> check_pictures(const Simulation& sim, const Options& options) {
+  if (options.news_png && options.news_png->first >= sim.geo.provinces.size()) {
+    return "province " + std::to_string(options.news_png->first) + " does not exist: the map has " +
+           std::to_string(sim.geo.provinces.size()) + " provinces";
+  }
+  return std::nullopt;
+}
+
+// The pictures asked for; nothing on success, otherwise the message to print.
+std::optional<std::string> write_pictures(const Simulation& sim, const Options& options) {
+  constexpr std::int64_t kNewsMapSize = 256;
+  if (options.map_png) {
+    auto pixels = map_images::political_map(sim.geo, sim.world);
+    if (!pixels) return pixels.error().what;
+    if (auto problem = png::write(*options.map_png, pixels.value())) return problem;
+  }
+  if (options.news_png) {
+    const auto& [province, file] = *options.news_png;
+    if (auto problem = check_pictures(sim, options)) return problem;
+    auto pixels = map_images::news_map(sim.geo, sim.world, ProvinceId(static_cast<std::uint32_t>(province)),
+                                       kNewsMapSize, kNewsMapSize);
+    if (!pixels) return pixels.error().what;
+    if (auto problem = png::write(file, pixels.value())) return problem;
+  }
+  return std::nullopt;
 }
 
 // A run that takes more than a second shows how far it has got, on one line of standard error
@@ -341,6 +389,10 @@ int main(int argc, char** argv) {
                 sim.geo.states.size(), sim.world.countries.size(), date_text(sim.world.date).c_str());
   }
   const Names names{sim};
+  if (const std::optional<std::string> problem = check_pictures(sim, options)) {
+    std::cerr << "vardeck_run: " << *problem << "\n";
+    return 2;
+  }
 
   // Each tick's happenings carry the date the tick ends on: the daily rules run in the tick
   // that reaches midnight, so they stand under the new day.
@@ -373,6 +425,10 @@ int main(int argc, char** argv) {
       std::cerr << "vardeck_run: " << written.error().display() << "\n";
       return 1;
     }
+  }
+  if (const std::optional<std::string> problem = write_pictures(sim, options)) {
+    std::cerr << "vardeck_run: " << *problem << "\n";
+    return 1;
   }
   return 0;
 }
