@@ -17,9 +17,9 @@ std::string equipment_file(int entries, int first, const char* name) {
   std::string out = "# generated\n";
   for (int i = first; i < first + entries; ++i) {
     const std::string n = std::to_string(i);
-    out += "[[equipment]]\nid = 'eq" + n + "'\nname = '" + name + " " + n + "'\nunit = 'units'\ncost = " +
-           std::to_string(1000 + i) + "\nai_weight = 3\nresources = { steel = " + std::to_string(i % 7) +
-           ", oil = 2, rubber = 1 }\n\n";
+    out += "[[equipment]]\nid = 'eq" + n + "'\nname = '" + name + " " + n +
+           "'\nunit = 'units'\ncost = " + std::to_string(1000 + i) +
+           "\nai_weight = 3\nresources = { steel = " + std::to_string(i % 7) + ", oil = 2, rubber = 1 }\n\n";
   }
   return out;
 }
@@ -30,8 +30,7 @@ PackSource make_pack(int index, int entries) {
                          (index == 0 ? std::string() : "'pack" + std::to_string(index - 1) + "'") +
                          "]\n[rules]\nfactory_output = " + std::to_string(4000 + index) + "\n";
   // Every pack changes half the entries of the one before it and adds as many new ones.
-  return PackSource{{"pack.toml", manifest},
-                    {"equipment.toml", equipment_file(entries, index * entries / 2, "Gear")}};
+  return PackSource{{"pack.toml", manifest}, {"equipment.toml", equipment_file(entries, index * entries / 2, "Gear")}};
 }
 
 void BM_ParseEquipment(benchmark::State& state) {

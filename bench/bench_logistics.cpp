@@ -35,9 +35,8 @@ Content bench_content() {
   tanks.cost = 8000;
   tanks.resources = {2, 1};
   c.equipment = {rifles, tanks};
-  c.constructions = {
-      ConstructionDef{"civ", "Civilian factory", ConstructionEffect::civilian_factory, 100000000},
-      ConstructionDef{"infra", "Infrastructure", ConstructionEffect::infrastructure, 100000000}};
+  c.constructions = {ConstructionDef{"civ", "Civilian factory", ConstructionEffect::civilian_factory, 100000000},
+                     ConstructionDef{"infra", "Infrastructure", ConstructionEffect::infrastructure, 100000000}};
   c.rules.factory_output = 4500;
   c.rules.construction_output = 5000;
   c.rules.max_factories_per_project = 15;

@@ -36,20 +36,20 @@ struct BenchWorld {
     // Divisions on the borders; those facing an enemy march into its province.
     bench::place_per_province(geo, world, kBorderProvincesPerCountry,
                               [&](const ProvinceGeo& p, CountryId owner, std::uint32_t nth) {
-      std::optional<ProvinceId> foreign;
-      for (ProvinceId n : p.neighbors) {
-        const auto other = world.provinces[n.index()].owner;
-        if (!geo.province(n).sea && other && *other != owner) foreign = n;
-      }
-      if (!foreign) return false;
-      for (std::uint32_t k = 0; k < stack; ++k) {
-        world.spawn_division(owner, (nth + k) % 3, p.id, 0);
-        if (world.at_war(owner, *world.provinces[foreign->index()].owner)) {
-          world.divisions.back().movement = Movement{{*foreign}, 0};
-        }
-      }
-      return true;
-    });
+                                std::optional<ProvinceId> foreign;
+                                for (ProvinceId n : p.neighbors) {
+                                  const auto other = world.provinces[n.index()].owner;
+                                  if (!geo.province(n).sea && other && *other != owner) foreign = n;
+                                }
+                                if (!foreign) return false;
+                                for (std::uint32_t k = 0; k < stack; ++k) {
+                                  world.spawn_division(owner, (nth + k) % 3, p.id, 0);
+                                  if (world.at_war(owner, *world.provinces[foreign->index()].owner)) {
+                                    world.divisions.back().movement = Movement{{*foreign}, 0};
+                                  }
+                                }
+                                return true;
+                              });
   }
 };
 
@@ -98,9 +98,8 @@ void BM_FindPathAcrossOwnLand(benchmark::State& state) {
   }
   std::vector<ProvinceId> own = w.world.owned_by(country);
   const ProvinceId from = own.front();
-  std::sort(own.begin(), own.end(), [&](ProvinceId a, ProvinceId b) {
-    return w.geo.nearness(from, a) > w.geo.nearness(from, b);
-  });
+  std::sort(own.begin(), own.end(),
+            [&](ProvinceId a, ProvinceId b) { return w.geo.nearness(from, a) > w.geo.nearness(from, b); });
   ProvinceId to = from;
   for (ProvinceId p : own) {
     if (military::find_path(w.geo, *w.content, w.world, country, from, p)) {

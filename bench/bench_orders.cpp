@@ -38,9 +38,8 @@ const Simulation& ordered_world() {
         Hold line;
         for (const ProvinceId p : w.owned_by(army.owner)) {
           const auto& near = s.geo.province(p).neighbors;
-          const bool border = std::any_of(near.begin(), near.end(), [&](ProvinceId q) {
-            return w.province(q).controller == enemies.front();
-          });
+          const bool border = std::any_of(near.begin(), near.end(),
+                                          [&](ProvinceId q) { return w.province(q).controller == enemies.front(); });
           if (border && line.provinces.size() < 8) line.provinces.push_back(p);
         }
         if (line.provinces.empty()) line.provinces.push_back(w.country(army.owner).capital);

@@ -46,8 +46,7 @@ class AccessCounter {
 
 // Runs one call's body under the access and the failure rules above.
 template <class Body>
-auto guarded_call(AccessCounter& counter, Access access, std::string_view method, Body&& body)
-    -> decltype(body()) {
+auto guarded_call(AccessCounter& counter, Access access, std::string_view method, Body&& body) -> decltype(body()) {
   using Result = decltype(body());
   if (!counter.acquire(access)) {
     report_failure(method, "the node is busy with another call");

@@ -92,7 +92,8 @@ godot::Dictionary VardeckGame::content_info() const {
       d["version"] = ext::to_godot(p.version);
       return d;
     });
-    const godot::Array resources = entries(content.resources, [](const ResourceDef& r) { return id_name(r.id, r.name); });
+    const godot::Array resources =
+        entries(content.resources, [](const ResourceDef& r) { return id_name(r.id, r.name); });
     const godot::Array equipment = entries(content.equipment, [](const EquipmentDef& e) {
       godot::Dictionary d = id_name(e.id, e.name);
       d["unit"] = ext::to_godot(e.unit);

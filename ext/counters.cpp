@@ -58,8 +58,8 @@ std::int64_t stack_kind(const std::vector<Division>& divisions, const Member* fi
     const std::vector<std::uint8_t>& counts = divisions[m->division].template_.battalions;
     if (counts.size() > symbols.size()) {
       ext::fail("division " + std::to_string(divisions[m->division].id.value) + " has " +
-                std::to_string(counts.size()) + " battalion counts: the content has " +
-                std::to_string(symbols.size()) + " battalion types");
+                std::to_string(counts.size()) + " battalion counts: the content has " + std::to_string(symbols.size()) +
+                " battalion types");
     }
     for (std::size_t i = 0; i < counts.size(); ++i) tally[symbols[i]] += counts[i];
   }
@@ -100,9 +100,8 @@ godot::Array VardeckGame::unit_stacks(bool per_state) const {
         const std::optional<StateId>& state = ext::province_geo(sim_, d.location).state;
         members.push_back({{state ? state->value : kNoneU32, d.owner.value, 0, 0}, i});
       } else if (d.movement && !d.movement->path.empty()) {
-        members.push_back({{d.location.value, d.owner.value, d.movement->path.front().value,
-                            d.movement->progress + 1},
-                           i});
+        members.push_back(
+            {{d.location.value, d.owner.value, d.movement->path.front().value, d.movement->progress + 1}, i});
       } else {
         members.push_back({{d.location.value, d.owner.value, kNoneU32, 0}, i});
       }

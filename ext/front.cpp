@@ -45,9 +45,8 @@ std::vector<ProvinceId> front_line(const Simulation& sim, CountryId country, Arm
     if (!first_member) first_member = d.location;
     ++members;
   }
-  const bool at_war = std::any_of(world.wars.begin(), world.wars.end(), [&](const War& w) {
-    return w.attacker == country || w.defender == country;
-  });
+  const bool at_war = std::any_of(world.wars.begin(), world.wars.end(),
+                                  [&](const War& w) { return w.attacker == country || w.defender == country; });
 
   std::vector<ProvinceId> candidates;
   for (const ProvinceId p : sim.geo.land_provinces()) {
@@ -81,9 +80,8 @@ std::vector<ProvinceId> front_line(const Simulation& sim, CountryId country, Arm
 }  // namespace ext
 
 godot::PackedInt64Array VardeckGame::suggest_front(std::int64_t country, std::int64_t army) const {
-  return reading(__func__, [&] {
-    return ext::id_array(ext::front_line(sim_, ext::country_arg(country), ext::army_arg(army)));
-  });
+  return reading(__func__,
+                 [&] { return ext::id_array(ext::front_line(sim_, ext::country_arg(country), ext::army_arg(army))); });
 }
 
 }  // namespace vardeck

@@ -11,9 +11,7 @@
 namespace vardeck::ext {
 
 // Countries keep the low 16 bits.
-constexpr CountryId country_arg(std::int64_t value) {
-  return CountryId(static_cast<std::uint16_t>(value));
-}
+constexpr CountryId country_arg(std::int64_t value) { return CountryId(static_cast<std::uint16_t>(value)); }
 
 // Other ids and positions keep the low 32 bits.
 constexpr std::uint32_t low32(std::int64_t value) { return static_cast<std::uint32_t>(value); }
@@ -28,14 +26,10 @@ constexpr std::uint16_t content_index_arg(std::int64_t value) {
   return static_cast<std::uint16_t>(value < 0 ? 0 : value);
 }
 constexpr EquipmentId equipment_arg(std::int64_t value) { return EquipmentId(content_index_arg(value)); }
-constexpr ConstructionId construction_arg(std::int64_t value) {
-  return ConstructionId(content_index_arg(value));
-}
+constexpr ConstructionId construction_arg(std::int64_t value) { return ConstructionId(content_index_arg(value)); }
 
 // Counts: a negative value becomes 0, then the low 32 bits.
-constexpr std::uint32_t count_arg(std::int64_t value) {
-  return static_cast<std::uint32_t>(value < 0 ? 0 : value);
-}
+constexpr std::uint32_t count_arg(std::int64_t value) { return static_cast<std::uint32_t>(value < 0 ? 0 : value); }
 
 // A map seed keeps all 64 bits: -1 is 2^64 - 1.
 constexpr std::uint64_t seed_arg(std::int64_t value) { return static_cast<std::uint64_t>(value); }

@@ -18,16 +18,11 @@ namespace {
 
 godot::Image::Format engine_format(map_images::Format format) {
   switch (format) {
-    case map_images::Format::L8:
-      return godot::Image::FORMAT_L8;
-    case map_images::Format::RGB8:
-      return godot::Image::FORMAT_RGB8;
-    case map_images::Format::RGBA8:
-      return godot::Image::FORMAT_RGBA8;
-    case map_images::Format::RF:
-      return godot::Image::FORMAT_RF;
-    case map_images::Format::RGBAF:
-      return godot::Image::FORMAT_RGBAF;
+    case map_images::Format::L8: return godot::Image::FORMAT_L8;
+    case map_images::Format::RGB8: return godot::Image::FORMAT_RGB8;
+    case map_images::Format::RGBA8: return godot::Image::FORMAT_RGBA8;
+    case map_images::Format::RF: return godot::Image::FORMAT_RF;
+    case map_images::Format::RGBAF: return godot::Image::FORMAT_RGBAF;
   }
   return godot::Image::FORMAT_L8;
 }
@@ -73,8 +68,8 @@ godot::Ref<godot::Image> VardeckGame::elevation_image() const {
 
 godot::Array VardeckGame::info_images(std::int64_t mode, std::int64_t selected, std::int64_t player) const {
   return reading(__func__, [&] {
-    const map_images::InfoImages images = built(map_images::info_images(
-        sim_.geo, sim_.world, map_images::mode_of(mode), selected, ext::player_arg(player)));
+    const map_images::InfoImages images = built(
+        map_images::info_images(sim_.geo, sim_.world, map_images::mode_of(mode), selected, ext::player_arg(player)));
     godot::Array result;
     result.push_back(image(images.colors));
     result.push_back(image(images.data));

@@ -20,7 +20,7 @@ namespace vardeck {
 namespace {
 
 constexpr std::uint64_t kMinLabelArea = 300;  // pixels
-constexpr double kMaxAngle = 1.05;          // radians: text is never turned further
+constexpr double kMaxAngle = 1.05;            // radians: text is never turned further
 
 struct Label {
   double ox = 0.0;
@@ -200,7 +200,8 @@ godot::Array VardeckGame::country_labels() const {
       d["text"] = ext::to_godot(country.name);
       d["origin"] = godot::Vector2(static_cast<float>(label->ox), static_cast<float>(label->oy));
       d["angle"] = label->angle;
-      d["curve"] = godot::Vector3(static_cast<float>(label->a), static_cast<float>(label->b), static_cast<float>(label->c));
+      d["curve"] =
+          godot::Vector3(static_cast<float>(label->a), static_cast<float>(label->b), static_cast<float>(label->c));
       d["u_from"] = label->u_from;
       d["u_to"] = label->u_to;
       d["font_size"] = label->font_size;

@@ -47,12 +47,12 @@ void bind_member(const MethodRecord& record) {
   constexpr std::size_t arity = MemberTraits<decltype(Member)>::arity;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     godot::ClassDB::bind_method(godot::D_METHOD(record.name, record.parameters[I]...), Member);
-  }(std::make_index_sequence<arity>{});
+  }
+  (std::make_index_sequence<arity>{});
 }
 
 template <auto Member>
-constexpr MethodRecord method(const char* name, std::initializer_list<const char*> parameters,
-                              bool read_only) {
+constexpr MethodRecord method(const char* name, std::initializer_list<const char*> parameters, bool read_only) {
   MethodRecord record;
   record.name = name;
   std::size_t i = 0;
@@ -103,8 +103,8 @@ inline constexpr std::array kMethods = {
     detail::method<&VardeckGame::battle_markers>("battle_markers", {}, kReadOnly),
     detail::method<&VardeckGame::division_info>("division_info", {"id"}, kReadOnly),
     detail::method<&VardeckGame::armies_info>("armies_info", {"country"}, kReadOnly),
-    detail::method<&VardeckGame::set_army_order>("set_army_order",
-                                                 {"country", "army", "kind", "provinces", "province"}, kChanges),
+    detail::method<&VardeckGame::set_army_order>("set_army_order", {"country", "army", "kind", "provinces", "province"},
+                                                 kChanges),
     detail::method<&VardeckGame::suggest_front>("suggest_front", {"country", "army"}, kReadOnly),
     detail::method<&VardeckGame::commanders_info>("commanders_info", {"country"}, kReadOnly),
     detail::method<&VardeckGame::unassigned_divisions>("unassigned_divisions", {"country"}, kReadOnly),

@@ -110,7 +110,8 @@ godot::Dictionary VardeckGame::economy_info(std::int64_t id) const {
     const economy::Industry industry = economy::industry(content, sim_.world, held);
     const Economy& economy = ext::country(sim_, c).economy;
     if (economy.lines.size() < content.equipment.size() || economy.equipment.size() < economy.lines.size()) {
-      ext::fail("country " + std::to_string(c.value) + " has fewer production lines or equipment stocks than "
+      ext::fail("country " + std::to_string(c.value) +
+                " has fewer production lines or equipment stocks than "
                 "the content has equipment");
     }
 
@@ -223,8 +224,7 @@ godot::Dictionary VardeckGame::division_info(std::int64_t id) const {
     std::int64_t eta = -1;
     if (moving) {
       target = ext::to_godot(ext::province_geo(sim_, division->movement->path.back()).name);
-      const std::optional<std::uint64_t> hours =
-          military::eta_hours(sim_.geo, *sim_.content, sim_.world, *division);
+      const std::optional<std::uint64_t> hours = military::eta_hours(sim_.geo, *sim_.content, sim_.world, *division);
       if (hours) eta = as_int(std::min<std::uint64_t>(*hours, std::numeric_limits<std::int64_t>::max()));
     }
     const Army* army = division->army ? sim_.world.army(*division->army) : nullptr;
@@ -250,8 +250,7 @@ godot::Array VardeckGame::armies_info(std::int64_t country) const {
     for (const Army& a : sim_.world.armies) {
       if (a.owner == c) armies.push_back(&a);
     }
-    std::stable_sort(armies.begin(), armies.end(),
-                     [](const Army* x, const Army* y) { return x->number < y->number; });
+    std::stable_sort(armies.begin(), armies.end(), [](const Army* x, const Army* y) { return x->number < y->number; });
 
     godot::Array out;
     for (const Army* army : armies) {

@@ -31,5 +31,4 @@ GDExtensionBool GDE_EXPORT vardeck_library_init(GDExtensionInterfaceGetProcAddre
   init_obj.set_minimum_library_initialization_level(godot::MODULE_INITIALIZATION_LEVEL_SCENE);
   return init_obj.init();
 }
-
 }

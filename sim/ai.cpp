@@ -54,8 +54,8 @@ ProvinceId destination(const Division& d) {
 }
 
 // Every country's frontier from one pass over the map; with `only` set, just that country's.
-std::vector<Frontier> frontiers(const Geography& geo, const WorldState& world,
-                                const forces::WarTable& wars, std::optional<CountryId> only) {
+std::vector<Frontier> frontiers(const Geography& geo, const WorldState& world, const forces::WarTable& wars,
+                                std::optional<CountryId> only) {
   std::vector<Frontier> out(world.countries.size());
   std::vector<bool> faces_enemy(world.countries.size(), false);
   const std::size_t n = province_count(geo, world);
@@ -90,8 +90,8 @@ std::vector<Frontier> frontiers(const Geography& geo, const WorldState& world,
 // Counting sort of division positions by a key below `keys`; divisions whose key is out of
 // range are left out. Keeps division order within a key.
 template <class Key>
-void bucket(const std::vector<Division>& divisions, std::size_t keys, Key key,
-            std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& items) {
+void bucket(const std::vector<Division>& divisions, std::size_t keys, Key key, std::vector<std::uint32_t>& start,
+            std::vector<std::uint32_t>& items) {
   start.assign(keys + 1, 0);
   for (const Division& d : divisions) {
     const std::size_t k = key(d);
@@ -113,8 +113,7 @@ struct Holdings {
   std::vector<std::uint64_t> income;  // per resource
 };
 
-Holdings holdings(const Geography& geo, const Content& content, const WorldState& world,
-                  CountryId country) {
+Holdings holdings(const Geography& geo, const Content& content, const WorldState& world, CountryId country) {
   Holdings h;
   h.held = economy::held_states(geo, world, country);
   h.industry = economy::industry(content, world, h.held);
@@ -177,14 +176,12 @@ std::vector<std::uint64_t> largest_keys(const std::vector<std::int64_t>& keys, s
   return given;
 }
 
-void plan_production(const Content& content, CountryId id, const Country& country,
-                     const Holdings& h, std::vector<Command>& out) {
+void plan_production(const Content& content, CountryId id, const Country& country, const Holdings& h,
+                     std::vector<Command>& out) {
   const Economy& economy = country.economy;
   const std::size_t lines = std::min(economy.lines.size(), content.equipment.size());
   if (lines == 0) return;
-  const auto stock = [&](std::size_t r) {
-    return r < economy.stockpile.size() ? economy.stockpile[r] : 0;
-  };
+  const auto stock = [&](std::size_t r) { return r < economy.stockpile.size() ? economy.stockpile[r] : 0; };
 
   // Lines the AI wants: a weight of its own, and every resource either coming in or stocked
   // for the reserve days.
@@ -220,9 +217,7 @@ void plan_production(const Content& content, CountryId id, const Country& countr
         static_cast<unsigned __int128>(mil) * content.equipment[e].ai_weight * 1000 / weights;
     want[e] = static_cast<std::int64_t>(share);
   }
-  const auto key = [&](std::size_t e) {
-    return want[e] - static_cast<std::int64_t>(plan[e]) * 1000;
-  };
+  const auto key = [&](std::size_t e) { return want[e] - static_cast<std::int64_t>(plan[e]) * 1000; };
 
   // Free factories go, one by one, to the wanted line furthest below its share.
   if (mil > assigned) {
@@ -254,15 +249,14 @@ void plan_production(const Content& content, CountryId id, const Country& countr
     for (std::size_t e = 0; e < lines; ++e) {
       const std::uint64_t now = economy.lines[e].factories;
       if (plan[e] == now || (plan[e] < now) != down) continue;
-      out.push_back(SetProduction{id, EquipmentId(static_cast<std::uint16_t>(e)),
-                                  to_u32_sat(plan[e])});
+      out.push_back(SetProduction{id, EquipmentId(static_cast<std::uint16_t>(e)), to_u32_sat(plan[e])});
     }
   }
 }
 
 std::optional<ConstructionId> first_construction(const Content& content, ConstructionEffect effect) {
-  const std::size_t n = std::min<std::size_t>(content.constructions.size(),
-                                              std::numeric_limits<std::uint16_t>::max() + 1u);
+  const std::size_t n =
+      std::min<std::size_t>(content.constructions.size(), std::numeric_limits<std::uint16_t>::max() + 1u);
   for (std::size_t i = 0; i < n; ++i) {
     if (content.constructions[i].effect == effect) {
       return ConstructionId(static_cast<std::uint16_t>(i));
@@ -271,9 +265,8 @@ std::optional<ConstructionId> first_construction(const Content& content, Constru
   return std::nullopt;
 }
 
-void plan_construction(const Geography& geo, const Content& content, const WorldState& world,
-                       const Survey& survey, CountryId id, const Country& country,
-                       const Holdings& h, std::vector<Command>& out) {
+void plan_construction(const Geography& geo, const Content& content, const WorldState& world, const Survey& survey,
+                       CountryId id, const Country& country, const Holdings& h, std::vector<Command>& out) {
   if (country.economy.construction.size() > 1) return;
   const std::uint64_t civ = h.industry.civilian;
   const std::uint64_t mil = h.industry.military;
@@ -291,9 +284,8 @@ void plan_construction(const Geography& geo, const Content& content, const World
   for (const StateId s : h.held) {
     if (!accepts(s, *factory)) continue;
     const StateData& data = world.states[s.index()];
-    const std::int64_t room = static_cast<std::int64_t>(geo.state(s).provinces.size()) +
-                              data.infrastructure + 2 - data.civilian_factories -
-                              static_cast<std::int64_t>(data.military_factories);
+    const std::int64_t room = static_cast<std::int64_t>(geo.state(s).provinces.size()) + data.infrastructure + 2 -
+                              data.civilian_factories - static_cast<std::int64_t>(data.military_factories);
     if (!best || room > best_room) {
       best = s;
       best_room = room;
@@ -330,9 +322,9 @@ bool affordable(const Country& country, const Template& t) {
   return true;
 }
 
-void plan_recruitment(const Geography& geo, const WorldState& world, const Survey& survey,
-                      CountryId id, const Country& country, const Holdings& h,
-                      const Frontier& frontier, Rng& rng, std::vector<Command>& out) {
+void plan_recruitment(const Geography& geo, const WorldState& world, const Survey& survey, CountryId id,
+                      const Country& country, const Holdings& h, const Frontier& frontier, Rng& rng,
+                      std::vector<Command>& out) {
   const std::uint64_t f = frontier.size();
   std::uint64_t cap = std::max<std::uint64_t>(2 * f / 3, 3);
   if (survey.at_war(id)) cap += f / 2;
@@ -361,8 +353,7 @@ void plan_recruitment(const Geography& geo, const WorldState& world, const Surve
 
   std::optional<ProvinceId> where;
   const ProvinceId capital = country.capital;
-  if (world.has_province(capital) && world.province(capital).owner == id &&
-      world.province(capital).controller == id) {
+  if (world.has_province(capital) && world.province(capital).owner == id && world.province(capital).controller == id) {
     where = capital;
   } else if (!h.held.empty()) {
     where = geo.state(h.held.front()).seat;
@@ -393,18 +384,18 @@ Survey::Survey(const Geography& geo, const WorldState& world) : wars_(world) {
     if (w.defender.index() < countries) at_war_[w.defender.index()] = true;
   }
 
-  bucket(world.divisions, countries, [](const Division& d) { return d.owner.index(); },
-         owner_start_, by_owner_);
-  bucket(world.divisions, province_count(geo, world),
-         [](const Division& d) { return d.location.index(); }, location_start_, by_location_);
+  bucket(
+      world.divisions, countries, [](const Division& d) { return d.owner.index(); }, owner_start_, by_owner_);
+  bucket(
+      world.divisions, province_count(geo, world), [](const Division& d) { return d.location.index(); },
+      location_start_, by_location_);
 
   in_battle_ = divisions_in_battle(world.battles);
   std::sort(in_battle_.begin(), in_battle_.end());
 
   // The first army of an id decides, as an id lookup scanning the list would find it.
   for (const Army& a : world.armies) armies_.emplace_back(a.id.value, a.order.has_value());
-  std::stable_sort(armies_.begin(), armies_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(armies_.begin(), armies_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   std::vector<std::uint32_t> members;
   for (const Division& d : world.divisions) {
@@ -424,9 +415,7 @@ Survey::Survey(const Geography& geo, const WorldState& world) : wars_(world) {
   }
 }
 
-bool Survey::at_war(CountryId country) const {
-  return country.index() < at_war_.size() && at_war_[country.index()];
-}
+bool Survey::at_war(CountryId country) const { return country.index() < at_war_.size() && at_war_[country.index()]; }
 
 std::span<const std::uint32_t> Survey::divisions_of(CountryId country) const {
   if (country.index() + 1 >= owner_start_.size()) return {};
@@ -462,9 +451,8 @@ std::uint64_t Survey::strength(CountryId country) const {
   return country.index() < strength_.size() ? strength_[country.index()] : 0;
 }
 
-void plan_economy(const Geography& geo, const Content& content, const WorldState& world,
-                  const Survey& survey, CountryId country, const Frontier& frontier, Rng& rng,
-                  std::vector<Command>& out) {
+void plan_economy(const Geography& geo, const Content& content, const WorldState& world, const Survey& survey,
+                  CountryId country, const Frontier& frontier, Rng& rng, std::vector<Command>& out) {
   if (!world.has_country(country)) return;
   const Country& c = world.country(country);
   const Holdings h = holdings(geo, content, world, country);
@@ -473,8 +461,8 @@ void plan_economy(const Geography& geo, const Content& content, const WorldState
   plan_recruitment(geo, world, survey, country, c, h, frontier, rng, out);
 }
 
-void assign_to_armies(const Content& content, const WorldState& world, const Survey& survey,
-                      CountryId country, std::vector<Command>& out) {
+void assign_to_armies(const Content& content, const WorldState& world, const Survey& survey, CountryId country,
+                      std::vector<Command>& out) {
   std::vector<DivisionId> unassigned;
   for (const std::uint32_t i : survey.divisions_of(country)) {
     const Division& d = world.divisions[i];
@@ -501,8 +489,8 @@ void assign_to_armies(const Content& content, const WorldState& world, const Sur
   }
 }
 
-void plan_defense(const Geography& geo, const WorldState& world, const Survey& survey,
-                  CountryId country, const Frontier& frontier, std::vector<Command>& out) {
+void plan_defense(const Geography& geo, const WorldState& world, const Survey& survey, CountryId country,
+                  const Frontier& frontier, std::vector<Command>& out) {
   std::uint64_t total = 0;
   for (const auto& [p, w] : frontier) total += w;
   if (total == 0) return;
@@ -606,9 +594,8 @@ void plan_defense(const Geography& geo, const WorldState& world, const Survey& s
   }
 }
 
-void plan_attacks(const Geography& geo, const Content& content, const WorldState& world,
-                  const Survey& survey, CountryId country, const Frontier& frontier,
-                  std::vector<Command>& out) {
+void plan_attacks(const Geography& geo, const Content& content, const WorldState& world, const Survey& survey,
+                  CountryId country, const Frontier& frontier, std::vector<Command>& out) {
   if (!survey.at_war(country) || frontier.empty()) return;
   const forces::WarTable& wars = survey.wars();
   const auto enemies_in = [&](ProvinceId p) {
@@ -624,8 +611,8 @@ void plan_attacks(const Geography& geo, const Content& content, const WorldState
     candidates.clear();
     for (const std::uint32_t i : survey.divisions_in(p)) {
       const Division& d = world.divisions[i];
-      if (d.owner == country && d.training == 0 && !d.movement && !survey.in_battle(d.id) &&
-          survey.free(d) && d.organization > kAttackOrganization) {
+      if (d.owner == country && d.training == 0 && !d.movement && !survey.in_battle(d.id) && survey.free(d) &&
+          d.organization > kAttackOrganization) {
         candidates.push_back(&d);
       }
     }
@@ -641,8 +628,7 @@ void plan_attacks(const Geography& geo, const Content& content, const WorldState
     for (const ProvinceId n : near) {
       if (candidates.empty()) break;
       const std::optional<CountryId> holder = controller_of(world, n.index());
-      if (!holder || *holder == country || !wars.at_war(*holder, country) ||
-          geo.province(n).sea) {
+      if (!holder || *holder == country || !wars.at_war(*holder, country) || geo.province(n).sea) {
         continue;
       }
       const std::vector<const Division*> enemies = enemies_in(n);
@@ -664,8 +650,7 @@ void plan_attacks(const Geography& geo, const Content& content, const WorldState
       // stands next door (n itself is empty, so any such neighbour is another one).
       if (candidates.size() < 2) {
         if (!threatened) {
-          threatened = std::any_of(near.begin(), near.end(),
-                                   [&](ProvinceId m) { return !enemies_in(m).empty(); });
+          threatened = std::any_of(near.begin(), near.end(), [&](ProvinceId m) { return !enemies_in(m).empty(); });
         }
         if (*threatened) continue;
       }
@@ -675,8 +660,8 @@ void plan_attacks(const Geography& geo, const Content& content, const WorldState
   }
 }
 
-void consider_war(const Geography& geo, const WorldState& world, const Survey& survey,
-                  CountryId country, const Frontier& frontier, Rng& rng, std::vector<Command>& out) {
+void consider_war(const Geography& geo, const WorldState& world, const Survey& survey, CountryId country,
+                  const Frontier& frontier, Rng& rng, std::vector<Command>& out) {
   if (world.date.hour() != 0 || world.date.ymd().day != 1 || survey.at_war(country) ||
       world.date.hours < kFirstWarHour) {
     return;
@@ -708,8 +693,7 @@ void consider_war(const Geography& geo, const WorldState& world, const Survey& s
   if (target && r < kWarChance) out.push_back(DeclareWar{country, *target});
 }
 
-std::vector<Command> daily(const Geography& geo, const Content& content, const WorldState& world,
-                           Rng& rng) {
+std::vector<Command> daily(const Geography& geo, const Content& content, const WorldState& world, Rng& rng) {
   std::vector<Command> out;
   const Survey survey(geo, world);
   const std::vector<Frontier> all = frontiers(geo, world, survey.wars(), std::nullopt);

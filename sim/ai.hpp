@@ -55,48 +55,45 @@ class Survey {
 
  private:
   forces::WarTable wars_;
-  std::vector<bool> at_war_;                    // per country
-  std::vector<std::uint32_t> owner_start_;      // per country + 1, into by_owner_
+  std::vector<bool> at_war_;                // per country
+  std::vector<std::uint32_t> owner_start_;  // per country + 1, into by_owner_
   std::vector<std::uint32_t> by_owner_;
-  std::vector<std::uint32_t> location_start_;   // per province + 1, into by_location_
+  std::vector<std::uint32_t> location_start_;  // per province + 1, into by_location_
   std::vector<std::uint32_t> by_location_;
-  std::vector<DivisionId> in_battle_;           // sorted
-  std::vector<std::pair<std::uint32_t, bool>> armies_;        // (id, has an order), by id
+  std::vector<DivisionId> in_battle_;                           // sorted
+  std::vector<std::pair<std::uint32_t, bool>> armies_;          // (id, has an order), by id
   std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes_;  // (army id, divisions), by id
-  std::vector<std::uint64_t> strength_;         // per country
+  std::vector<std::uint64_t> strength_;                         // per country
 };
 
 // The economic step: production lines, then construction, then recruitment. Draws once from
 // the generator when the country is below its division cap.
-void plan_economy(const Geography& geo, const Content& content, const WorldState& world,
-                  const Survey& survey, CountryId country, const Frontier& frontier, Rng& rng,
-                  std::vector<Command>& out);
+void plan_economy(const Geography& geo, const Content& content, const WorldState& world, const Survey& survey,
+                  CountryId country, const Frontier& frontier, Rng& rng, std::vector<Command>& out);
 
 // Puts the country's ready divisions that are in no army into the smallest army with room for
 // all of them, or asks for a new army.
-void assign_to_armies(const Content& content, const WorldState& world, const Survey& survey,
-                      CountryId country, std::vector<Command>& out);
+void assign_to_armies(const Content& content, const WorldState& world, const Survey& survey, CountryId country,
+                      std::vector<Command>& out);
 
 // Spreads the country's ready divisions over its frontier by weight, sending free idle ones to
 // the provinces short of their share; at most 12 moves a day.
-void plan_defense(const Geography& geo, const WorldState& world, const Survey& survey,
-                  CountryId country, const Frontier& frontier, std::vector<Command>& out);
+void plan_defense(const Geography& geo, const WorldState& world, const Survey& survey, CountryId country,
+                  const Frontier& frontier, std::vector<Command>& out);
 
 // At war: sends fresh divisions from the frontier into neighbouring enemy provinces, all at
 // once into a defended one when the odds allow, one by one into empty ones.
-void plan_attacks(const Geography& geo, const Content& content, const WorldState& world,
-                  const Survey& survey, CountryId country, const Frontier& frontier,
-                  std::vector<Command>& out);
+void plan_attacks(const Geography& geo, const Content& content, const WorldState& world, const Survey& survey,
+                  CountryId country, const Frontier& frontier, std::vector<Command>& out);
 
 // On the first of a month, at peace: may declare war on the weakest neighbour that is less
 // than half as strong. Moves the generator exactly once whenever it gets that far.
-void consider_war(const Geography& geo, const WorldState& world, const Survey& survey,
-                  CountryId country, const Frontier& frontier, Rng& rng, std::vector<Command>& out);
+void consider_war(const Geography& geo, const WorldState& world, const Survey& survey, CountryId country,
+                  const Frontier& frontier, Rng& rng, std::vector<Command>& out);
 
 // The day's plan of every living computer-run country, in country order, in the order the
 // commands are to be applied. Reads the world as it is when called and draws only from the
 // given generator (the world's own, held apart so that the world stays read-only).
-std::vector<Command> daily(const Geography& geo, const Content& content, const WorldState& world,
-                           Rng& rng);
+std::vector<Command> daily(const Geography& geo, const Content& content, const WorldState& world, Rng& rng);
 
 }  // namespace vardeck::ai

@@ -91,8 +91,8 @@ void refresh_bonuses(const Content& content, WorldState& world) {
   }
 }
 
-void gain_experience(const Content& content, WorldState& world,
-                     const std::vector<DivisionId>& fighting, TickReport& report) {
+void gain_experience(const Content& content, WorldState& world, const std::vector<DivisionId>& fighting,
+                     TickReport& report) {
   const forces::DivisionIndex divisions(world.divisions);
   std::vector<ArmyId> concerned;
   for (const DivisionId id : fighting) {
@@ -119,8 +119,7 @@ void gain_experience(const Content& content, WorldState& world,
       if (commander.skills[k] < kMaxSkill) candidates.push_back(k);
     }
     if (candidates.empty()) continue;
-    const std::uint8_t chosen =
-        candidates[world.rng.below(static_cast<std::uint32_t>(candidates.size()))];
+    const std::uint8_t chosen = candidates[world.rng.below(static_cast<std::uint32_t>(candidates.size()))];
     ++commander.skills[chosen];
     report.events.emplace_back(CommanderImproved{commander.owner, commander.name, chosen});
   }
@@ -154,8 +153,7 @@ void monthly(const Content& content, WorldState& world) {
   }
 }
 
-void organize(const Geography& geo, const Content& content, WorldState& world,
-              CountryId country) {
+void organize(const Geography& geo, const Content& content, WorldState& world, CountryId country) {
   const std::size_t per = at_least_one(content.rules.divisions_per_army);
   std::vector<std::size_t> members;
   for (std::size_t i = 0; i < world.divisions.size(); ++i) {
@@ -192,9 +190,8 @@ void organize(const Geography& geo, const Content& content, WorldState& world,
     std::int64_t chosen_nearness = 0;
     for (std::size_t s = 0; s < seats.size(); ++s) {
       if (counts[s] >= 2 * per) continue;
-      const std::int64_t near = geo.has_province(d.location)
-                                    ? geo.nearness(d.location, seats[s])
-                                    : std::numeric_limits<std::int64_t>::max();
+      const std::int64_t near =
+          geo.has_province(d.location) ? geo.nearness(d.location, seats[s]) : std::numeric_limits<std::int64_t>::max();
       if (!chosen || near < chosen_nearness) {
         chosen = s;
         chosen_nearness = near;

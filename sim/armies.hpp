@@ -29,8 +29,8 @@ void refresh_bonuses(const Content& content, WorldState& world);
 // One battle hour of experience for the commanders of the armies of the fighting divisions;
 // each army gains at most one hour however many of its divisions fight. Appends the
 // "commander_improved" events.
-void gain_experience(const Content& content, WorldState& world,
-                     const std::vector<DivisionId>& fighting, TickReport& report);
+void gain_experience(const Content& content, WorldState& world, const std::vector<DivisionId>& fighting,
+                     TickReport& report);
 
 // Removes the armies and commanders of countries that are no longer alive.
 void prune(WorldState& world);
@@ -41,8 +41,7 @@ void monthly(const Content& content, WorldState& world);
 
 // Groups all the country's divisions into new armies seated apart from each other, with one
 // commander per army and a spare.
-void organize(const Geography& geo, const Content& content, WorldState& world,
-              CountryId country);
+void organize(const Geography& geo, const Content& content, WorldState& world, CountryId country);
 
 }  // namespace command
 

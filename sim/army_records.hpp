@@ -46,10 +46,10 @@ struct Commander {
   CommanderId id;  // from WorldState::next_commander, never reused
   CountryId owner;
   std::string name;
-  std::uint8_t aggression = 0;              // 0 to 100
-  std::array<std::uint8_t, 4> skills{};     // attack, defense, logistics, planning; 1 to 5
-  std::uint32_t experience = 0;             // battle hours served
-  std::optional<ArmyId> army;               // the army he leads
+  std::uint8_t aggression = 0;           // 0 to 100
+  std::array<std::uint8_t, 4> skills{};  // attack, defense, logistics, planning; 1 to 5
+  std::uint32_t experience = 0;          // battle hours served
+  std::optional<ArmyId> army;            // the army he leads
   friend bool operator==(const Commander&, const Commander&) = default;
 };
 

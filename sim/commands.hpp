@@ -103,18 +103,16 @@ struct SetArmyOrder {
 };
 
 // The variant index is the command's number (0 to 14); the order is fixed.
-using Command = std::variant<SetOwner, SetProduction, QueueConstruction, CancelConstruction,
-                             SetTemplate, RecruitDivision, MoveDivision, StopDivision, DeclareWar,
-                             SetAi, CreateArmy, DisbandArmy, AssignToArmy, AssignCommander,
-                             SetArmyOrder>;
+using Command = std::variant<SetOwner, SetProduction, QueueConstruction, CancelConstruction, SetTemplate,
+                             RecruitDivision, MoveDivision, StopDivision, DeclareWar, SetAi, CreateArmy, DisbandArmy,
+                             AssignToArmy, AssignCommander, SetArmyOrder>;
 
 // The variant's name, "SetOwner" to "SetArmyOrder"; the issuing country (none for SetOwner).
 inline std::string_view command_name(const Command& command) {
   static constexpr std::array<std::string_view, std::variant_size_v<Command>> kNames = {
-      "SetOwner",      "SetProduction", "QueueConstruction", "CancelConstruction",
-      "SetTemplate",   "RecruitDivision", "MoveDivision",    "StopDivision",
-      "DeclareWar",    "SetAi",         "CreateArmy",        "DisbandArmy",
-      "AssignToArmy",  "AssignCommander", "SetArmyOrder"};
+      "SetOwner",        "SetProduction", "QueueConstruction", "CancelConstruction", "SetTemplate",
+      "RecruitDivision", "MoveDivision",  "StopDivision",      "DeclareWar",         "SetAi",
+      "CreateArmy",      "DisbandArmy",   "AssignToArmy",      "AssignCommander",    "SetArmyOrder"};
   return kNames[command.index()];
 }
 

@@ -158,10 +158,10 @@ struct EquipmentDef {
   std::string id;
   std::string name;
   std::string unit;
-  std::uint64_t cost = 1;                   // milli-points per unit, at least 1
-  std::vector<std::uint64_t> resources;     // per ResourceId, per assigned factory per day
+  std::uint64_t cost = 1;                // milli-points per unit, at least 1
+  std::vector<std::uint64_t> resources;  // per ResourceId, per assigned factory per day
   std::uint32_t ai_weight = 0;
-  std::uint64_t start_share = 0;            // percent of military factories at game start
+  std::uint64_t start_share = 0;  // percent of military factories at game start
   std::uint64_t start_stock_per_million = 0;
 
   friend bool operator==(const EquipmentDef&, const EquipmentDef&) = default;
@@ -276,10 +276,8 @@ template <>
 struct Fields<TerrainDef> {
   static constexpr std::string_view name = "TerrainDef";
   static constexpr auto list = std::tuple{
-      field("id", &TerrainDef::id),
-      field("movement", &TerrainDef::movement),
-      field("density", &TerrainDef::density),
-      field("defense", &TerrainDef::defense),
+      field("id", &TerrainDef::id),           field("movement", &TerrainDef::movement),
+      field("density", &TerrainDef::density), field("defense", &TerrainDef::defense),
       field("width", &TerrainDef::width),
   };
 };
@@ -450,9 +448,12 @@ struct ContentError {
   using Kind = std::variant<Parse, MissingManifest, MissingDependency, DependencyCycle, DuplicatePack, Invalid>;
   Kind kind;
 
+  // The formatter of clang 14 would join the requires-clause onto the declaration.
+  // clang-format off
   template <class V>
     requires std::is_constructible_v<Kind, V&&>
   ContentError(V&& v) : kind(std::forward<V>(v)) {}
+  // clang-format on
 
   // The text the scripts are shown.
   std::string display() const;

@@ -42,8 +42,7 @@ CivilDate GameDate::ymd() const {
   const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
   const std::int64_t month = doy < 306 ? mp + 3 : mp - 9;
   const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  return CivilDate{static_cast<std::int32_t>(year), static_cast<std::uint32_t>(month),
-                   static_cast<std::uint32_t>(day)};
+  return CivilDate{static_cast<std::int32_t>(year), static_cast<std::uint32_t>(month), static_cast<std::uint32_t>(day)};
 }
 
 std::uint32_t GameDate::hour() const {

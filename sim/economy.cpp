@@ -41,18 +41,13 @@ std::uint64_t deposit_yield(std::uint64_t deposit, std::uint8_t infrastructure) 
 }
 
 bool is_factory(ConstructionEffect effect) {
-  return effect == ConstructionEffect::civilian_factory ||
-         effect == ConstructionEffect::military_factory;
+  return effect == ConstructionEffect::civilian_factory || effect == ConstructionEffect::military_factory;
 }
 
 void complete(const Content& content, StateData& state, ConstructionEffect effect) {
   switch (effect) {
-    case ConstructionEffect::civilian_factory:
-      ++state.civilian_factories;
-      break;
-    case ConstructionEffect::military_factory:
-      ++state.military_factories;
-      break;
+    case ConstructionEffect::civilian_factory: ++state.civilian_factories; break;
+    case ConstructionEffect::military_factory: ++state.military_factories; break;
     case ConstructionEffect::infrastructure:
       if (state.infrastructure < content.rules.max_infrastructure) ++state.infrastructure;
       break;
@@ -73,8 +68,7 @@ std::uint32_t Economy::assigned_factories() const {
   return sum;
 }
 
-void Economy::set_line_factories(EquipmentId equipment, std::uint32_t factories,
-                                 std::uint32_t efficiency_start) {
+void Economy::set_line_factories(EquipmentId equipment, std::uint32_t factories, std::uint32_t efficiency_start) {
   assert(equipment.index() < lines.size());
   if (equipment.index() >= lines.size()) return;
   ProductionLine& line = lines[equipment.index()];
@@ -174,9 +168,8 @@ std::vector<std::uint64_t> line_demand(const Content& content, const Economy& ec
   return out;
 }
 
-std::optional<std::string> check_construction(const Geography& geo, const Content& content,
-                                              const WorldState& world, CountryId country,
-                                              StateId state, ConstructionId kind) {
+std::optional<std::string> check_construction(const Geography& geo, const Content& content, const WorldState& world,
+                                              CountryId country, StateId state, ConstructionId kind) {
   if (!geo.has_state(state) || state.index() >= world.states.size()) return "no such state";
   if (kind.index() >= content.constructions.size()) return "no such construction";
   const ProvinceId seat = geo.states[state.index()].seat;
@@ -205,8 +198,7 @@ std::optional<std::string> check_construction(const Geography& geo, const Conten
     }
   } else {
     const std::uint64_t slots = geo.states[state.index()].provinces.size() + data.infrastructure + 2;
-    const std::uint64_t used =
-        static_cast<std::uint64_t>(data.civilian_factories) + data.military_factories + queued;
+    const std::uint64_t used = static_cast<std::uint64_t>(data.civilian_factories) + data.military_factories + queued;
     if (used >= slots) return "no free factory slots";
   }
   return std::nullopt;

@@ -46,9 +46,8 @@ std::vector<std::uint64_t> state_income(const StateData& state);
 // Per resource, what the economy's production lines ask for in one day.
 std::vector<std::uint64_t> line_demand(const Content& content, const Economy& economy);
 // None when the country may queue the construction in the state, else the refusal text.
-std::optional<std::string> check_construction(const Geography& geo, const Content& content,
-                                              const WorldState& world, CountryId country,
-                                              StateId state, ConstructionId kind);
+std::optional<std::string> check_construction(const Geography& geo, const Content& content, const WorldState& world,
+                                              CountryId country, StateId state, ConstructionId kind);
 // One game day of every country's economy: income, construction, factory assignment,
 // production and shortages. Finished constructions go to the report's completed list and
 // shortages to its events.

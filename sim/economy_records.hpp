@@ -11,11 +11,11 @@
 namespace vardeck {
 
 struct ProductionLine {
-  std::uint32_t factories = 0;   // military factories assigned
-  std::uint32_t efficiency = 0;  // permille
-  std::uint64_t progress = 0;    // milli-points toward the next unit
-  std::uint32_t supply = 1000;   // permille of the last day's resource need that was met
-  std::uint64_t last_output = 0; // units finished on the last day
+  std::uint32_t factories = 0;    // military factories assigned
+  std::uint32_t efficiency = 0;   // permille
+  std::uint64_t progress = 0;     // milli-points toward the next unit
+  std::uint32_t supply = 1000;    // permille of the last day's resource need that was met
+  std::uint64_t last_output = 0;  // units finished on the last day
   friend bool operator==(const ProductionLine&, const ProductionLine&) = default;
 };
 
@@ -27,13 +27,13 @@ struct ConstructionProject {
 };
 
 struct Economy {
-  std::vector<std::uint64_t> stockpile;  // per ResourceId
-  std::vector<std::uint64_t> income;     // per ResourceId, last day
-  std::vector<std::uint64_t> demand;     // per ResourceId, last day
-  std::vector<std::uint64_t> equipment;  // per EquipmentId, units in store
-  std::vector<ProductionLine> lines;     // per EquipmentId
+  std::vector<std::uint64_t> stockpile;           // per ResourceId
+  std::vector<std::uint64_t> income;              // per ResourceId, last day
+  std::vector<std::uint64_t> demand;              // per ResourceId, last day
+  std::vector<std::uint64_t> equipment;           // per EquipmentId, units in store
+  std::vector<ProductionLine> lines;              // per EquipmentId
   std::vector<ConstructionProject> construction;  // worked in order
-  std::vector<bool> short_;  // per ResourceId; to be saved and shown as "short"
+  std::vector<bool> short_;                       // per ResourceId; to be saved and shown as "short"
 
   // Every list sized for the content and zeroed, one idle line per equipment at the
   // starting efficiency, an empty queue.
@@ -43,8 +43,7 @@ struct Economy {
   // Sets one line's factories; the equipment index must name a line. New factories join at
   // the starting efficiency, so more factories pull the line's efficiency toward it; an
   // emptied line starts over at the starting efficiency.
-  void set_line_factories(EquipmentId equipment, std::uint32_t factories,
-                          std::uint32_t efficiency_start);
+  void set_line_factories(EquipmentId equipment, std::uint32_t factories, std::uint32_t efficiency_start);
 
   friend bool operator==(const Economy&, const Economy&) = default;
 };

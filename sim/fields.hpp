@@ -38,7 +38,9 @@ template <class R>
 struct Fields;
 
 template <class R>
-concept Described = requires { Fields<R>::list; };
+concept Described = requires {
+  Fields<R>::list;
+};
 
 template <class R>
 constexpr std::size_t field_count() {

@@ -28,8 +28,8 @@ bool WarTable::at_war(CountryId a, CountryId b) const {
   return std::binary_search(pairs_.begin(), pairs_.end(), war_pair(a, b));
 }
 
-bool passable(const Geography& geo, const WorldState& world, const WarTable& wars,
-              CountryId country, ProvinceId province) {
+bool passable(const Geography& geo, const WorldState& world, const WarTable& wars, CountryId country,
+              ProvinceId province) {
   if (!valid_province(geo, world, province) || geo.province(province).sea) return false;
   const std::optional<CountryId> controller = world.province(province).controller;
   if (!controller) return false;

@@ -39,8 +39,7 @@ class IdIndex {
 
   // The position of the first record with the id, or none.
   std::optional<std::size_t> find(decltype(Record::id) id) const {
-    const auto it = std::lower_bound(by_id_.begin(), by_id_.end(),
-                                     std::make_pair(id.value, std::uint32_t{0}));
+    const auto it = std::lower_bound(by_id_.begin(), by_id_.end(), std::make_pair(id.value, std::uint32_t{0}));
     if (it == by_id_.end() || it->first != id.value) return std::nullopt;
     return it->second;
   }
@@ -67,8 +66,8 @@ class WarTable {
 
 // Whether a division of `country` may enter `province`: land with a controller that is the
 // country itself or at war with it. Ids outside the tables are never passable.
-bool passable(const Geography& geo, const WorldState& world, const WarTable& wars,
-              CountryId country, ProvinceId province);
+bool passable(const Geography& geo, const WorldState& world, const WarTable& wars, CountryId country,
+              ProvinceId province);
 
 // Removes every division whose strength is 0, keeping the order of the rest, and appends one
 // "division_destroyed" event per removed division, in division order. Shared by the battle

@@ -79,7 +79,7 @@ struct StateGeo {
   std::vector<StateId> neighbors;     // states bordering over land, ascending
   PointF center;                      // area-weighted mean of the members' centres
   std::uint32_t landmass = 0;         // the seat's landmass
-  ProvinceId seat;  // a country owns the state when it owns the seat
+  ProvinceId seat;                    // a country owns the state when it owns the seat
 
   friend bool operator==(const StateGeo&, const StateGeo&) = default;
 };
@@ -134,8 +134,8 @@ std::uint64_t isqrt(std::uint64_t n);
 // the first pick even for a count of 0. Returns the picks in pick order; an empty list gives
 // none. Places spread this way lie far apart: seats of states, capitals, seats of armies.
 template <class T, class Distance, class Key>
-std::vector<T> farthest_picks(const std::vector<T>& items, std::size_t first, std::size_t count,
-                              Distance&& distance, Key&& key) {
+std::vector<T> farthest_picks(const std::vector<T>& items, std::size_t first, std::size_t count, Distance&& distance,
+                              Key&& key) {
   std::vector<T> picks;
   const std::size_t n = items.size();
   if (first >= n) return picks;

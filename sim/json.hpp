@@ -18,7 +18,7 @@
 namespace vardeck {
 enum class TemplateRole : std::uint8_t;
 enum class ConstructionEffect : std::uint8_t;
-}
+}  // namespace vardeck
 
 namespace vardeck::json {
 
@@ -53,9 +53,12 @@ class Writer {
   Writer& number(double v);
   Writer& number(float v);
 
+  // The formatter of clang 14 would join the requires-clause onto the declaration.
+  // clang-format off
   template <std::integral T>
     requires(!std::same_as<T, bool>)
   Writer& value(T v) {
+    // clang-format on
     if constexpr (std::is_signed_v<T>) {
       return integer(static_cast<std::int64_t>(v));
     } else {

@@ -138,8 +138,7 @@ std::uint16_t supply_value(const Rules& rules, std::uint64_t cost) {
   return q <= 1000 ? static_cast<std::uint16_t>(1000 - q) : 0;
 }
 
-std::vector<std::uint16_t> province_supply(const Geography& geo, const Content& content,
-                                           const WorldState& world) {
+std::vector<std::uint16_t> province_supply(const Geography& geo, const Content& content, const WorldState& world) {
   std::vector<std::uint16_t> table(geo.provinces.size(), 0);
   if (world.provinces.size() < geo.provinces.size()) return table;
   // Every country's held states from one pass over the states, so the daily cost does not
@@ -212,8 +211,7 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
       const std::uint64_t need = demand_of(*s, d.owner);
       if (need > 0) {
         // Every division of one country in a state shares its capacity equally.
-        const std::uint64_t capacity =
-            rules.supply_per_infrastructure * 1000 * world.states[s->index()].infrastructure;
+        const std::uint64_t capacity = rules.supply_per_infrastructure * 1000 * world.states[s->index()].infrastructure;
         const std::uint64_t share = std::min<std::uint64_t>(capacity / need, 1000);
         base = share * base / 1000;
       }
@@ -239,8 +237,7 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
   // A lone division losing supply is a straggler; two or more of one country make a pocket.
   for (std::size_t c = 0; c < world.countries.size(); ++c) {
     if (newly_cut_off[c] < 2) continue;
-    report.events.emplace_back(
-        Encircled{CountryId(static_cast<std::uint16_t>(c)), newly_cut_off[c], first_cut_off[c]});
+    report.events.emplace_back(Encircled{CountryId(static_cast<std::uint16_t>(c)), newly_cut_off[c], first_cut_off[c]});
   }
 
   forces::remove_destroyed(world, report);

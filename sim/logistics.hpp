@@ -18,8 +18,7 @@ std::uint16_t supply_value(const Rules& rules, std::uint64_t cost);
 
 // The province supply table the day would build from the world as it is (permille per
 // province; 0 at sea and wherever no living country's network reaches). Reads only.
-std::vector<std::uint16_t> province_supply(const Geography& geo, const Content& content,
-                                           const WorldState& world);
+std::vector<std::uint16_t> province_supply(const Geography& geo, const Content& content, const WorldState& world);
 
 // One game day of supply: rebuilds the province table, supplies every trained division,
 // burns fuel, applies attrition, flags cut-off divisions and removes those worn down to

@@ -65,8 +65,8 @@ std::optional<ImageError> check_provinces(const Geography& geo, const WorldState
 
 std::optional<ImageError> check_raster(const Geography& geo, std::size_t size) {
   if (size == std::uint64_t{geo.width} * geo.height) return std::nullopt;
-  return inconsistent("the map's raster holds " + std::to_string(size) + " pixels, not " +
-                      std::to_string(geo.width) + " x " + std::to_string(geo.height));
+  return inconsistent("the map's raster holds " + std::to_string(size) + " pixels, not " + std::to_string(geo.width) +
+                      " x " + std::to_string(geo.height));
 }
 
 // Signed 64-bit, truncated toward zero; saturating, a value that is not a number gives 0.
@@ -184,15 +184,11 @@ std::optional<ImageError> render_political(const Geography& geo, const WorldStat
 
 std::uint32_t bytes_per_pixel(Format format) {
   switch (format) {
-    case Format::L8:
-      return 1;
-    case Format::RGB8:
-      return 3;
+    case Format::L8: return 1;
+    case Format::RGB8: return 3;
     case Format::RGBA8:
-    case Format::RF:
-      return 4;
-    case Format::RGBAF:
-      return 16;
+    case Format::RF: return 4;
+    case Format::RGBAF: return 16;
   }
   return 1;
 }
@@ -231,22 +227,14 @@ Rgb state_color(StateId state) {
 
 Rgb terrain_color(Terrain terrain) {
   switch (terrain) {
-    case Terrain::Ocean:
-      return kWater;
-    case Terrain::Plains:
-      return {150, 180, 100};
-    case Terrain::Forest:
-      return {60, 120, 60};
-    case Terrain::Hills:
-      return {160, 140, 90};
-    case Terrain::Mountains:
-      return {125, 115, 110};
-    case Terrain::Desert:
-      return {220, 200, 140};
-    case Terrain::Marsh:
-      return {90, 125, 105};
-    case Terrain::Tundra:
-      return {200, 210, 215};
+    case Terrain::Ocean: return kWater;
+    case Terrain::Plains: return {150, 180, 100};
+    case Terrain::Forest: return {60, 120, 60};
+    case Terrain::Hills: return {160, 140, 90};
+    case Terrain::Mountains: return {125, 115, 110};
+    case Terrain::Desert: return {220, 200, 140};
+    case Terrain::Marsh: return {90, 125, 105};
+    case Terrain::Tundra: return {200, 210, 215};
   }
   return kWater;
 }
@@ -322,8 +310,7 @@ ImageResult<std::vector<Rgb>> province_colors(const Geography& geo, const WorldS
                                   std::to_string(factories.size()) + " states"));
         }
         const std::uint32_t f = factories[state->index()];
-        colors[i] = f == 0 ? kNoFactories
-                           : ramp(std::min(static_cast<float>(f) / static_cast<float>(most), 1.0f));
+        colors[i] = f == 0 ? kNoFactories : ramp(std::min(static_cast<float>(f) / static_cast<float>(most), 1.0f));
       }
       break;
     }
@@ -364,12 +351,13 @@ ImageResult<Pixels> elevation(const Geography& geo) {
   return image;
 }
 
-ImageResult<InfoImages> info_images(const Geography& geo, const WorldState& world, Mode mode,
-                                    std::int64_t selected, std::optional<CountryId> player) {
+ImageResult<InfoImages> info_images(const Geography& geo, const WorldState& world, Mode mode, std::int64_t selected,
+                                    std::optional<CountryId> player) {
   const std::uint64_t n = geo.provinces.size();
   const std::uint64_t rows = std::max<std::uint64_t>(1, (n + kInfoWidth - 1) / kInfoWidth);
   // Checked against the bound before the 64-bit row count is narrowed.
-  const std::int64_t height = rows > kMaxSide ? static_cast<std::int64_t>(kMaxSide) + 1 : static_cast<std::int64_t>(rows);
+  const std::int64_t height =
+      rows > kMaxSide ? static_cast<std::int64_t>(kMaxSide) + 1 : static_cast<std::int64_t>(rows);
   ImageResult<Pixels> colors_image = blank(kInfoWidth, height, Format::RGBA8);
   if (!colors_image) return err(colors_image.error());
   ImageResult<Pixels> data_image = blank(kInfoWidth, height, Format::RGBAF);
@@ -407,8 +395,8 @@ ImageResult<InfoImages> info_images(const Geography& geo, const WorldState& worl
   return InfoImages{std::move(colors_image).value(), std::move(data_image).value()};
 }
 
-ImageResult<Pixels> news_map(const Geography& geo, const WorldState& world, ProvinceId province,
-                             std::int64_t width, std::int64_t height) {
+ImageResult<Pixels> news_map(const Geography& geo, const WorldState& world, ProvinceId province, std::int64_t width,
+                             std::int64_t height) {
   const std::int64_t w = std::max<std::int64_t>(width, 8);
   const std::int64_t h = std::max<std::int64_t>(height, 8);
   if (!geo.has_province(province)) {

@@ -19,8 +19,8 @@ namespace vardeck::map_images {
 // Red, green, blue.
 using Rgb = std::array<std::uint8_t, 3>;
 
-inline constexpr Rgb kWater{36, 62, 105};        // sea, "no value", outside the map
-inline constexpr Rgb kUnowned{120, 120, 120};    // political: land without owner
+inline constexpr Rgb kWater{36, 62, 105};      // sea, "no value", outside the map
+inline constexpr Rgb kUnowned{120, 120, 120};  // political: land without owner
 inline constexpr Rgb kNoFactories{135, 135, 130};
 inline constexpr Rgb kSupplyHidden{95, 95, 90};  // supply: land not shown for the player
 inline constexpr Rgb kBorder{25, 22, 18};        // country border on land
@@ -87,13 +87,13 @@ struct InfoImages {
   Pixels colors;
   Pixels data;
 };
-ImageResult<InfoImages> info_images(const Geography& geo, const WorldState& world, Mode mode,
-                                    std::int64_t selected, std::optional<CountryId> player);
+ImageResult<InfoImages> info_images(const Geography& geo, const WorldState& world, Mode mode, std::int64_t selected,
+                                    std::optional<CountryId> player);
 
 // The newspaper's map: the political colours of a crop of at least 8 x 8 pixels centred on
 // the province, country borders dark, a dark ring round the province (RGB8).
-ImageResult<Pixels> news_map(const Geography& geo, const WorldState& world, ProvinceId province,
-                             std::int64_t width, std::int64_t height);
+ImageResult<Pixels> news_map(const Geography& geo, const WorldState& world, ProvinceId province, std::int64_t width,
+                             std::int64_t height);
 
 // The whole political map in the newspaper map's colours and borders, without a ring (RGB8).
 ImageResult<Pixels> political_map(const Geography& geo, const WorldState& world);

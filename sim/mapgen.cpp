@@ -63,7 +63,8 @@ Terrain classify(const Acc& acc, float center_y, const Fields& fields, std::uint
   if (e > 0.52f) return Terrain::Mountains;
   if (e > 0.34f) return Terrain::Hills;
   // A temperature: cold at the top of the map, warm at the bottom, colder on high ground.
-  const float t = (noise::exact_mul(center_y / static_cast<float>(height), 0.85f) + 0.15f) + noise::exact_mul(e, -0.35f);
+  const float t =
+      (noise::exact_mul(center_y / static_cast<float>(height), 0.85f) + 0.15f) + noise::exact_mul(e, -0.35f);
   if (t < 0.21f) return Terrain::Tundra;
   const float m = static_cast<float>(acc.sum_moisture / n);
   if (m < 0.46f && t > 0.55f) return Terrain::Desert;
@@ -95,8 +96,7 @@ void grid_seeds(const std::vector<std::uint8_t>& land, std::uint32_t width, std:
                 std::uint64_t pixels_of_kind, std::uint32_t provinces, bool want_land, Rng& rng,
                 std::vector<std::uint32_t>& seeds) {
   const float spacing = std::max(
-      std::sqrt(static_cast<float>(pixels_of_kind) / static_cast<float>(std::max<std::uint32_t>(provinces, 1))),
-      4.0f);
+      std::sqrt(static_cast<float>(pixels_of_kind) / static_cast<float>(std::max<std::uint32_t>(provinces, 1))), 4.0f);
   const auto cols = noise::saturating_cast<std::uint32_t>(std::ceil(static_cast<float>(width) / spacing));
   const auto rows = noise::saturating_cast<std::uint32_t>(std::ceil(static_cast<float>(height) / spacing));
   for (std::uint32_t r = 0; r < rows; ++r) {
@@ -104,10 +104,10 @@ void grid_seeds(const std::vector<std::uint8_t>& land, std::uint32_t width, std:
       // Both draws are made for every cell so that the stream does not depend on the mask.
       const float u1 = rng.next_f32();
       const float u2 = rng.next_f32();
-      const auto x =
-          noise::saturating_cast<std::uint32_t>(spacing * ((static_cast<float>(c) + 0.15f) + noise::exact_mul(u1, 0.7f)));
-      const auto y =
-          noise::saturating_cast<std::uint32_t>(spacing * ((static_cast<float>(r) + 0.15f) + noise::exact_mul(u2, 0.7f)));
+      const auto x = noise::saturating_cast<std::uint32_t>(
+          spacing * ((static_cast<float>(c) + 0.15f) + noise::exact_mul(u1, 0.7f)));
+      const auto y = noise::saturating_cast<std::uint32_t>(
+          spacing * ((static_cast<float>(r) + 0.15f) + noise::exact_mul(u2, 0.7f)));
       if (x >= width || y >= height) continue;
       const std::size_t p = static_cast<std::size_t>(y) * width + x;
       if ((land[p] != 0) == want_land) seeds.push_back(static_cast<std::uint32_t>(p));
@@ -163,8 +163,7 @@ Fields make_fields(const MapGenParams& params, const NoiseSeeds& seeds) {
       float d = std::min(edge_x[x], ey);
       if (d > 1.0f) d = 1.0f;
       const float edge = noise::exact_mul(1.0f - noise::exact_mul(d * d, 3.0f - (d + d)), -0.35f);
-      fields.elevation[row + x] =
-          (noise::exact_mul(base[x], 0.72f) + noise::exact_mul(detail[x], 0.28f)) + edge;
+      fields.elevation[row + x] = (noise::exact_mul(base[x], 0.72f) + noise::exact_mul(detail[x], 0.28f)) + edge;
     }
   }
 
@@ -172,8 +171,7 @@ Fields make_fields(const MapGenParams& params, const NoiseSeeds& seeds) {
   std::vector<float> samples;
   samples.reserve((n + 6) / 7);
   for (std::size_t p = 0; p < n; p += 7) samples.push_back(fields.elevation[p]);
-  std::sort(samples.begin(), samples.end(),
-            [](float a, float b) { return total_order_key(a) < total_order_key(b); });
+  std::sort(samples.begin(), samples.end(), [](float a, float b) { return total_order_key(a) < total_order_key(b); });
   float r = params.land_ratio;
   if (r < 0.05f) r = 0.05f;
   if (r > 0.95f) r = 0.95f;
@@ -188,8 +186,8 @@ Fields make_fields(const MapGenParams& params, const NoiseSeeds& seeds) {
   return fields;
 }
 
-void remove_small_components(std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height,
-                             bool value, std::uint32_t min_size) {
+void remove_small_components(std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height, bool value,
+                             std::uint32_t min_size) {
   const std::size_t n = static_cast<std::size_t>(width) * height;
   if (mask.size() != n) return;
   const std::uint8_t want = value ? 1 : 0;
@@ -250,8 +248,7 @@ std::vector<std::uint8_t> encode_elevation(const Fields& fields) {
   return bytes;
 }
 
-std::vector<std::uint32_t> province_seeds(const std::vector<std::uint8_t>& land, const MapGenParams& params,
-                                          Rng& rng) {
+std::vector<std::uint32_t> province_seeds(const std::vector<std::uint8_t>& land, const MapGenParams& params, Rng& rng) {
   const std::uint64_t total = static_cast<std::uint64_t>(params.width) * params.height;
   if (land.size() != total) return {};
   std::uint64_t land_px = 0;
@@ -465,7 +462,8 @@ std::vector<ProvinceGeo> build_provinces(const Fields& fields, const std::vector
   std::vector<Acc> acc(province_count);
   std::vector<std::uint64_t> pairs;
   const auto record_pair = [&](std::uint32_t a, std::uint32_t b) {
-    const std::uint64_t key = a < b ? (static_cast<std::uint64_t>(a) << 32 | b) : (static_cast<std::uint64_t>(b) << 32 | a);
+    const std::uint64_t key =
+        a < b ? (static_cast<std::uint64_t>(a) << 32 | b) : (static_cast<std::uint64_t>(b) << 32 | a);
     // Runs along a border repeat the same pair; skipping them here only saves sorting work.
     if (pairs.empty() || pairs.back() != key) pairs.push_back(key);
   };
@@ -518,8 +516,8 @@ std::vector<ProvinceGeo> build_provinces(const Fields& fields, const std::vector
   }
   for (ProvinceGeo& p : provinces) {
     if (p.sea) continue;
-    p.coastal = std::any_of(p.neighbors.begin(), p.neighbors.end(),
-                            [&](ProvinceId q) { return provinces[q.index()].sea; });
+    p.coastal =
+        std::any_of(p.neighbors.begin(), p.neighbors.end(), [&](ProvinceId q) { return provinces[q.index()].sea; });
   }
   return provinces;
 }
@@ -553,7 +551,8 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
   std::vector<std::vector<ProvinceId>> members(landmasses);
   for (std::size_t k = 0; k < provinces.size(); ++k) {
     const ProvinceGeo& p = provinces[k];
-    if (!p.sea && p.landmass && *p.landmass < landmasses) members[*p.landmass].push_back(ProvinceId(static_cast<std::uint32_t>(k)));
+    if (!p.sea && p.landmass && *p.landmass < landmasses)
+      members[*p.landmass].push_back(ProvinceId(static_cast<std::uint32_t>(k)));
   }
 
   std::vector<std::uint32_t> assigned(provinces.size(), kNone);

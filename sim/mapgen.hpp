@@ -46,11 +46,11 @@ struct NoiseSeeds {
 
 // The working rasters of one generation.
 struct Fields {
-  std::vector<float> elevation;     // per pixel, row-major
-  std::vector<float> moisture;      // per pixel
-  std::vector<std::uint8_t> land;   // per pixel, 1 for land
-  float sea_level = 0.0f;           // land is strictly above it
-  float peak = 0.0f;                // the largest sea-level sample
+  std::vector<float> elevation;    // per pixel, row-major
+  std::vector<float> moisture;     // per pixel
+  std::vector<std::uint8_t> land;  // per pixel, 1 for land
+  float sea_level = 0.0f;          // land is strictly above it
+  float peak = 0.0f;               // the largest sea-level sample
 };
 
 // Three draws: the seeds of the base elevation, detail elevation and moisture noise.
@@ -62,8 +62,8 @@ Fields make_fields(const MapGenParams& params, const NoiseSeeds& seeds);
 
 // Every 4-connected component of pixels equal to value with fewer than min_size pixels is
 // set to the other value.
-void remove_small_components(std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height,
-                             bool value, std::uint32_t min_size);
+void remove_small_components(std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height, bool value,
+                             std::uint32_t min_size);
 
 // Removes land specks under 80 pixels, then fills lakes and seas under 400 pixels.
 void clean_land_mask(std::vector<std::uint8_t>& land, std::uint32_t width, std::uint32_t height);
@@ -72,8 +72,7 @@ void clean_land_mask(std::vector<std::uint8_t>& land, std::uint32_t width, std::
 std::vector<std::uint8_t> encode_elevation(const Fields& fields);
 
 // Seed pixels of the provinces on jittered grids, land first, then water (two draws per cell).
-std::vector<std::uint32_t> province_seeds(const std::vector<std::uint8_t>& land, const MapGenParams& params,
-                                          Rng& rng);
+std::vector<std::uint32_t> province_seeds(const std::vector<std::uint8_t>& land, const MapGenParams& params, Rng& rng);
 
 // The price of entering each pixel, 6 to 18, from the cost noise seed.
 std::vector<std::uint32_t> province_costs(const MapGenParams& params, std::uint32_t cost_seed);

@@ -127,8 +127,8 @@ Moves move_divisions(const Geography& geo, const Content& content, WorldState& w
     const std::optional<CountryId> old = entered.controller;
     entered.controller = d.owner;
     out.borders_changed = true;
-    if (entered.owner && *entered.owner != d.owner && old == entered.owner &&
-        world.has_country(*entered.owner) && world.country(*entered.owner).capital == next) {
+    if (entered.owner && *entered.owner != d.owner && old == entered.owner && world.has_country(*entered.owner) &&
+        world.country(*entered.owner).capital == next) {
       out.events.emplace_back(CapitalFallen{*entered.owner, d.owner});
     }
   }
@@ -137,8 +137,8 @@ Moves move_divisions(const Geography& geo, const Content& content, WorldState& w
 
 }  // namespace
 
-std::uint64_t step_cost(const Geography& geo, const Content& content, const WorldState& world,
-                        ProvinceId from, ProvinceId to) {
+std::uint64_t step_cost(const Geography& geo, const Content& content, const WorldState& world, ProvinceId from,
+                        ProvinceId to) {
   // A step that leaves the map cannot be taken at any price.
   if (!geo.has_province(from) || !geo.has_province(to)) return std::numeric_limits<std::uint64_t>::max();
   const ProvinceGeo& dest = geo.province(to);
@@ -153,9 +153,8 @@ std::uint64_t step_cost(const Geography& geo, const Content& content, const Worl
   return geo.distance(from, to) * movement / 10 * factor / 10;
 }
 
-std::optional<std::vector<ProvinceId>> find_path(const Geography& geo, const Content& content,
-                                                 const WorldState& world, CountryId country,
-                                                 ProvinceId from, ProvinceId to) {
+std::optional<std::vector<ProvinceId>> find_path(const Geography& geo, const Content& content, const WorldState& world,
+                                                 CountryId country, ProvinceId from, ProvinceId to) {
   if (from == to || !valid_province(geo, world, from)) return std::nullopt;
   const forces::WarTable wars(world);
   if (!forces::passable(geo, world, wars, country, to)) return std::nullopt;
@@ -205,8 +204,8 @@ std::uint64_t effective_speed(const Division& division) {
   return stats.speed * std::max<std::uint64_t>(division.supply, 250) / 1000;
 }
 
-std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& content,
-                                       const WorldState& world, const Division& division) {
+std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& content, const WorldState& world,
+                                       const Division& division) {
   if (!division.movement || division.movement->path.empty()) return std::nullopt;
   const Movement& m = *division.movement;
   for (const ProvinceId p : m.path) {

@@ -21,21 +21,20 @@ namespace military {
 // infrastructure-weighted milli-pixels. Only the destination's terrain and infrastructure
 // count. Also the cost of one step of a supply route. A province outside the map makes the
 // step cost the largest value.
-std::uint64_t step_cost(const Geography& geo, const Content& content, const WorldState& world,
-                        ProvinceId from, ProvinceId to);
+std::uint64_t step_cost(const Geography& geo, const Content& content, const WorldState& world, ProvinceId from,
+                        ProvinceId to);
 
 // The cheapest route for a division of `country` standing in `from`: the provinces to enter,
 // the next first, ending with `to`; none when there is no route (also when from == to).
-std::optional<std::vector<ProvinceId>> find_path(const Geography& geo, const Content& content,
-                                                 const WorldState& world, CountryId country,
-                                                 ProvinceId from, ProvinceId to);
+std::optional<std::vector<ProvinceId>> find_path(const Geography& geo, const Content& content, const WorldState& world,
+                                                 CountryId country, ProvinceId from, ProvinceId to);
 
 // Milli-pixels an hour: a division that burns fuel is slowed by poor supply, down to a quarter.
 std::uint64_t effective_speed(const Division& division);
 
 // Whole hours until the division reaches the end of its path; none when it is not moving.
-std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& content,
-                                       const WorldState& world, const Division& division);
+std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& content, const WorldState& world,
+                                       const Division& division);
 
 // One game hour of the military rules: command bonuses, battles found, training, movement with
 // capture, commander experience, battles resolved, recovery. Appends the hour's events to the

@@ -11,12 +11,10 @@ namespace {
 constexpr std::array<std::string_view, 24> kOnsets = {"b",  "d",  "g",  "k",  "l",  "m",  "n",  "r",
                                                       "s",  "t",  "v",  "z",  "br", "dr", "gr", "kr",
                                                       "st", "tr", "th", "sh", "h",  "f",  "p",  "ch"};
-constexpr std::array<std::string_view, 11> kVowels = {"a", "e", "i", "o", "u", "a",
-                                                      "e", "o", "ai", "ei", "au"};
-constexpr std::array<std::string_view, 12> kCodas = {"", "", "", "n", "r", "l",
-                                                     "s", "th", "m", "k", "nd", "rn"};
-constexpr std::array<std::string_view, 12> kCountrySuffixes = {
-    "ia", "and", "or", "ar", "esh", "ovia", "an", "ium", "ona", "eth", "ara", "ic"};
+constexpr std::array<std::string_view, 11> kVowels = {"a", "e", "i", "o", "u", "a", "e", "o", "ai", "ei", "au"};
+constexpr std::array<std::string_view, 12> kCodas = {"", "", "", "n", "r", "l", "s", "th", "m", "k", "nd", "rn"};
+constexpr std::array<std::string_view, 12> kCountrySuffixes = {"ia", "and", "or",  "ar",  "esh", "ovia",
+                                                               "an", "ium", "ona", "eth", "ara", "ic"};
 
 // A retry budget that keeps generation finite however crowded the set gets; past it a numbered
 // fallback is unique by construction.

@@ -60,8 +60,7 @@ inline double exact_mul(double a, double b) {
 // The lattice hash of an octave seed and integer lattice coordinates (taken as their u32 bit
 // patterns); all arithmetic wraps modulo 2^32.
 constexpr std::uint32_t lattice_hash(std::uint32_t h, std::int32_t i, std::int32_t j) {
-  std::uint32_t k = h ^ (static_cast<std::uint32_t>(i) * 0x85ebca6bu) ^
-                    (static_cast<std::uint32_t>(j) * 0xc2b2ae35u);
+  std::uint32_t k = h ^ (static_cast<std::uint32_t>(i) * 0x85ebca6bu) ^ (static_cast<std::uint32_t>(j) * 0xc2b2ae35u);
   k ^= k >> 15;
   k *= 0x2c1b3c6du;
   k ^= k >> 12;

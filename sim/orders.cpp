@@ -26,8 +26,7 @@ bool land(const Geography& geo, const WorldState& world, ProvinceId p) {
   return valid_province(geo, world, p) && !geo.province(p).sea;
 }
 
-std::optional<CountryId> controller_of(const Geography& geo, const WorldState& world,
-                                       ProvinceId p) {
+std::optional<CountryId> controller_of(const Geography& geo, const WorldState& world, ProvinceId p) {
   if (!valid_province(geo, world, p)) return std::nullopt;
   return world.province(p).controller;
 }
@@ -50,10 +49,8 @@ Band band_of(const WorldState& world, const Army& army) {
   return {};
 }
 
-bool odds_hold(const Geography& geo, const Content& content,
-               const std::vector<const Division*>& attackers,
-               const std::vector<const Division*>& defenders, ProvinceId province,
-               std::uint64_t threshold) {
+bool odds_hold(const Geography& geo, const Content& content, const std::vector<const Division*>& attackers,
+               const std::vector<const Division*>& defenders, ProvinceId province, std::uint64_t threshold) {
   if (defenders.empty()) return true;
   std::uint64_t attack = 0;
   for (const Division* d : attackers) attack += war::attack_power(*d);
@@ -87,15 +84,14 @@ class Planner {
     for (const Army& army : world_.armies) {
       if (army.order) armies.push_back(&army);
     }
-    std::stable_sort(armies.begin(), armies.end(),
-                     [](const Army* a, const Army* b) { return a->id < b->id; });
+    std::stable_sort(armies.begin(), armies.end(), [](const Army* a, const Army* b) { return a->id < b->id; });
     for (const Army* army : armies) {
       if (!world_.has_country(army->owner) || !world_.country(army->owner).alive) continue;
       const Band band = band_of(world_, *army);
       std::vector<const Division*> ready;
       std::vector<const Division*> idle;
-      const auto first = std::lower_bound(by_army_.begin(), by_army_.end(),
-                                          std::make_pair(army->id.value, std::uint32_t{0}));
+      const auto first =
+          std::lower_bound(by_army_.begin(), by_army_.end(), std::make_pair(army->id.value, std::uint32_t{0}));
       for (auto it = first; it != by_army_.end() && it->first == army->id.value; ++it) {
         const Division& d = world_.divisions[it->second];
         if (d.training != 0) continue;
@@ -136,8 +132,7 @@ class Planner {
 
   bool favorable_here(const std::vector<const Division*>& attackers, ProvinceId province,
                       std::uint64_t threshold) const {
-    return odds_hold(geo_, content_, attackers, enemies_in(province, attackers.front()->owner),
-                     province, threshold);
+    return odds_hold(geo_, content_, attackers, enemies_in(province, attackers.front()->owner), province, threshold);
   }
 
   // The bodies of land a division of the country can move through (the passable provinces
@@ -191,16 +186,14 @@ class Planner {
   // The path search's route, searched once per day for each start and goal of a country:
   // divisions standing together, and armies advancing on the same objective, share it. The
   // world does not change while the day's orders are planned, so neither does the route.
-  const std::optional<std::vector<ProvinceId>>& route(CountryId country, ProvinceId from,
-                                                      ProvinceId to) {
+  const std::optional<std::vector<ProvinceId>>& route(CountryId country, ProvinceId from, ProvinceId to) {
     auto [it, fresh] = routes_.try_emplace(std::make_tuple(country.value, from.value, to.value));
     if (fresh) it->second = military::find_path(geo_, content_, world_, country, from, to);
     return it->second;
   }
 
-  void hold(CountryId c, const Hold& order, const Band& band,
-            const std::vector<const Division*>& ready, const std::vector<const Division*>& idle,
-            std::vector<Command>& out) {
+  void hold(CountryId c, const Hold& order, const Band& band, const std::vector<const Division*>& ready,
+            const std::vector<const Division*>& idle, std::vector<Command>& out) {
     // The line is what the country still controls, each province weighted by the threat it
     // faces: enemy divisions next door, else an enemy border, else quiet.
     struct LineProvince {
@@ -215,12 +208,10 @@ class Planner {
       if (controller_of(geo_, world_, p) != c) continue;
       const std::vector<ProvinceId>& near = geo_.province(p).neighbors;
       std::uint32_t score = 1;
-      if (std::any_of(near.begin(), near.end(),
-                      [&](ProvinceId q) { return !enemies_in(q, c).empty(); })) {
+      if (std::any_of(near.begin(), near.end(), [&](ProvinceId q) { return !enemies_in(q, c).empty(); })) {
         score = 4;
-      } else if (std::any_of(near.begin(), near.end(), [&](ProvinceId q) {
-                   return enemy(controller_of(geo_, world_, q), c);
-                 })) {
+      } else if (std::any_of(near.begin(), near.end(),
+                             [&](ProvinceId q) { return enemy(controller_of(geo_, world_, q), c); })) {
         score = 2;
       }
       line.push_back({p, score});
@@ -234,16 +225,14 @@ class Planner {
       const std::vector<ProvinceId>& near = geo_.province(p).neighbors;
       std::vector<const Division*> attackers;
       for (const Division* d : pool) {
-        if (d->organization >= band.min_organization &&
-            std::binary_search(near.begin(), near.end(), d->location)) {
+        if (d->organization >= band.min_organization && std::binary_search(near.begin(), near.end(), d->location)) {
           attackers.push_back(d);
         }
       }
       if (attackers.empty() || !favorable_here(attackers, p, band.threshold)) continue;
       for (const Division* d : attackers) out.push_back(MoveDivision{c, d->id, p});
-      std::erase_if(pool, [&](const Division* d) {
-        return std::find(attackers.begin(), attackers.end(), d) != attackers.end();
-      });
+      std::erase_if(
+          pool, [&](const Division* d) { return std::find(attackers.begin(), attackers.end(), d) != attackers.end(); });
     }
 
     // Every ready division, busy or not, is shared out over the line by threat; the
@@ -291,9 +280,8 @@ class Planner {
     for (const LineProvince& l : line) {
       std::uint32_t have = 0;
       for (const Division* d : ready) {
-        const ProvinceId destination = d->movement && !d->movement->path.empty()
-                                           ? d->movement->path.back()
-                                           : d->location;
+        const ProvinceId destination =
+            d->movement && !d->movement->path.empty() ? d->movement->path.back() : d->location;
         if (destination == l.province) ++have;
       }
       if (l.quota > have) deficits.push_back({l.province, l.quota - have});
@@ -324,8 +312,8 @@ class Planner {
     }
   }
 
-  void advance(const Army& army, const Advance& order, const Band& band,
-               const std::vector<const Division*>& idle, std::vector<Command>& out) {
+  void advance(const Army& army, const Advance& order, const Band& band, const std::vector<const Division*>& idle,
+               std::vector<Command>& out) {
     const CountryId c = army.owner;
     const ProvinceId target = order.target;
     // Objective taken: the army now holds it and the own land around it.
@@ -350,14 +338,12 @@ class Planner {
       const std::optional<std::vector<ProvinceId>>& found = route(c, d->location, target);
       if (!found) continue;
       const std::vector<ProvinceId>& route = *found;
-      const auto front = std::find_if(route.begin(), route.end(), [&](ProvinceId p) {
-        return controller_of(geo_, world_, p) != c;
-      });
+      const auto front =
+          std::find_if(route.begin(), route.end(), [&](ProvinceId p) { return controller_of(geo_, world_, p) != c; });
       if (front == route.end()) {
         out.push_back(MoveDivision{c, d->id, target});
       } else if (front == route.begin()) {
-        auto g = std::find_if(groups.begin(), groups.end(),
-                              [&](const Group& x) { return x.province == *front; });
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.province == *front; });
         if (g == groups.end()) {
           groups.push_back({*front, {}});
           g = groups.end() - 1;
@@ -373,8 +359,7 @@ class Planner {
     }
   }
 
-  void reserve(CountryId c, const Reserve& order, const std::vector<const Division*>& idle,
-               std::vector<Command>& out) {
+  void reserve(CountryId c, const Reserve& order, const std::vector<const Division*>& idle, std::vector<Command>& out) {
     // No route is tested: an unreachable reserve shows up as the move's refusal.
     for (const Division* d : idle) {
       if (d->location != order.province) out.push_back(MoveDivision{c, d->id, order.province});
@@ -385,9 +370,9 @@ class Planner {
   const Content& content_;
   const WorldState& world_;
   forces::WarTable wars_;
-  std::vector<std::vector<std::uint32_t>> at_;               // division positions per province
-  std::vector<bool> fighting_;                                // per division position
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> by_army_;  // (army id, position), sorted
+  std::vector<std::vector<std::uint32_t>> at_;                     // division positions per province
+  std::vector<bool> fighting_;                                     // per division position
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> by_army_;   // (army id, position), sorted
   std::vector<std::optional<std::vector<std::int32_t>>> regions_;  // per country, on demand
   std::map<std::tuple<std::uint16_t, std::uint32_t, std::uint32_t>,
            std::optional<std::vector<ProvinceId>>>
@@ -402,9 +387,8 @@ Result<Unit, std::string> check(const Geography& geo, const WorldState& world, C
       [&](const auto& o) -> Result<Unit, std::string> {
         using T = std::decay_t<decltype(o)>;
         if constexpr (std::is_same_v<T, Hold>) {
-          const bool ok = !o.provinces.empty() &&
-                          std::all_of(o.provinces.begin(), o.provinces.end(),
-                                      [&](ProvinceId p) { return land(geo, world, p); });
+          const bool ok = !o.provinces.empty() && std::all_of(o.provinces.begin(), o.provinces.end(),
+                                                              [&](ProvinceId p) { return land(geo, world, p); });
           if (!ok) return err(std::string("a line needs land provinces"));
         } else if constexpr (std::is_same_v<T, Advance>) {
           if (!land(geo, world, o.target)) return err(std::string("the objective must be on land"));
@@ -418,8 +402,7 @@ Result<Unit, std::string> check(const Geography& geo, const WorldState& world, C
       order);
 }
 
-std::vector<const Division*> enemies_at(const WorldState& world, ProvinceId province,
-                                        CountryId country) {
+std::vector<const Division*> enemies_at(const WorldState& world, ProvinceId province, CountryId country) {
   std::vector<const Division*> found;
   for (const Division& d : world.divisions) {
     if (d.location == province && world.at_war(d.owner, country)) found.push_back(&d);
@@ -428,11 +411,9 @@ std::vector<const Division*> enemies_at(const WorldState& world, ProvinceId prov
 }
 
 bool favorable(const Geography& geo, const Content& content, const WorldState& world,
-               const std::vector<const Division*>& attackers, ProvinceId province,
-               std::uint64_t threshold) {
+               const std::vector<const Division*>& attackers, ProvinceId province, std::uint64_t threshold) {
   if (attackers.empty() || !geo.has_province(province)) return false;
-  return odds_hold(geo, content, attackers, enemies_at(world, province, attackers.front()->owner),
-                   province, threshold);
+  return odds_hold(geo, content, attackers, enemies_at(world, province, attackers.front()->owner), province, threshold);
 }
 
 std::vector<Command> daily(const Geography& geo, const Content& content, const WorldState& world) {

@@ -28,15 +28,13 @@ Result<Unit, std::string> check(const Geography& geo, const WorldState& world, C
 
 // The divisions standing in the province whose owner is at war with the country, in division
 // order; divisions in training count.
-std::vector<const Division*> enemies_at(const WorldState& world, ProvinceId province,
-                                        CountryId country);
+std::vector<const Division*> enemies_at(const WorldState& world, ProvinceId province, CountryId country);
 
 // Whether the attackers' battle power, reduced by the province's terrain, beats the power of
 // the enemies standing there (enemies of the first attacker's owner) by the threshold
 // (permille). An empty province is always favourable. The attackers must not be empty.
 bool favorable(const Geography& geo, const Content& content, const WorldState& world,
-               const std::vector<const Division*>& attackers, ProvinceId province,
-               std::uint64_t threshold);
+               const std::vector<const Division*>& attackers, ProvinceId province, std::uint64_t threshold);
 
 // Once a day: the move and order commands that carry out the standing order of every army of
 // a living country, in army id order. Changes nothing itself.

@@ -64,8 +64,8 @@ struct Shortage {
 };
 
 // The variant index is the event's number (0 to 7); the order is fixed.
-using Event = std::variant<WarDeclared, Capitulated, DivisionDestroyed, CommanderImproved,
-                           CapitalFallen, BattleWon, Encircled, Shortage>;
+using Event = std::variant<WarDeclared, Capitulated, DivisionDestroyed, CommanderImproved, CapitalFallen, BattleWon,
+                           Encircled, Shortage>;
 
 // The kind text, "war_declared" to "shortage".
 inline std::string_view event_kind(const Event& event) {
@@ -93,7 +93,7 @@ struct Rejected {
 // What one tick (or one application of the pending queue) did.
 struct TickReport {
   std::vector<Completed> completed;
-  std::vector<Event> events;  // in the order they happened
+  std::vector<Event> events;       // in the order they happened
   std::vector<Rejected> rejected;  // in the order the commands were applied
   bool new_day = false;
   bool new_month = false;

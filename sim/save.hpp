@@ -61,8 +61,7 @@ struct SaveError {
   Kind kind;
 
   template <class V>
-    requires std::is_constructible_v<Kind, V&&>
-  SaveError(V&& v) : kind(std::forward<V>(v)) {}
+  requires std::is_constructible_v<Kind, V&&> SaveError(V&& v) : kind(std::forward<V>(v)) {}
 
   // The text the scripts are shown.
   std::string display() const;

@@ -57,8 +57,7 @@ std::vector<StateId> place_capitals(const Geography& geo, std::uint32_t countrie
 
   std::vector<std::uint32_t> order(landmass_count);
   for (std::uint32_t i = 0; i < landmass_count; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return weight[a] > weight[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return weight[a] > weight[b]; });
 
   std::vector<StateId> capitals;
   for (std::uint32_t lm : order) {
@@ -69,9 +68,8 @@ std::vector<StateId> place_capitals(const Geography& geo, std::uint32_t countrie
     const std::uint64_t half = std::max<std::uint64_t>(members[lm].size() / 2, 1);
     const std::uint64_t count = share == 0 ? 1 : std::min(share, half);
     const std::vector<StateId> picks = mapgen::spread_picks(
-        members[lm], static_cast<std::size_t>(count), rng, [&](StateId a, StateId b) {
-          return geo::squared_distance(geo.state(a).center, geo.state(b).center);
-        });
+        members[lm], static_cast<std::size_t>(count), rng,
+        [&](StateId a, StateId b) { return geo::squared_distance(geo.state(a).center, geo.state(b).center); });
     capitals.insert(capitals.end(), picks.begin(), picks.end());
   }
   // Country ids are 16-bit: a map asked for more countries than that keeps the first ones.
@@ -93,8 +91,7 @@ std::vector<std::uint64_t> terrain_costs(const Geography& geo, const Content& co
 // Cheapest-first growth from every capital at once over the land borders of states. One best
 // cost per state, shared by all countries: a candidate that only ties it is dropped, so the
 // first country to reach a state at that cost keeps it.
-void grow_territories(const Geography& geo, const Content& content,
-                      const std::vector<std::uint64_t>& growth,
+void grow_territories(const Geography& geo, const Content& content, const std::vector<std::uint64_t>& growth,
                       const std::vector<std::uint64_t>& resistance, Political& pol) {
   using Entry = std::tuple<std::uint64_t, std::uint32_t, std::uint16_t>;  // cost, state, country
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
@@ -141,8 +138,8 @@ void assign_leftovers(const Geography& geo, Political& pol) {
   }
 }
 
-Country make_country(std::uint32_t index, ProvinceId capital, const Content& content,
-                     NameGen& names, std::set<std::string>& tags, Rng& rng) {
+Country make_country(std::uint32_t index, ProvinceId capital, const Content& content, NameGen& names,
+                     std::set<std::string>& tags, Rng& rng) {
   Country c;
   c.id = CountryId(static_cast<std::uint16_t>(index));
   c.name = names.country(rng);
@@ -159,8 +156,7 @@ Country make_country(std::uint32_t index, ProvinceId capital, const Content& con
 }
 
 void populate_provinces(const Geography& geo, const Content& content, const Political& pol,
-                        const std::vector<bool>& is_capital_province, Rng& rng,
-                        std::vector<ProvinceState>& out) {
+                        const std::vector<bool>& is_capital_province, Rng& rng, std::vector<ProvinceState>& out) {
   out.assign(geo.provinces.size(), ProvinceState{});
   for (const ProvinceGeo& p : geo.provinces) {
     const std::uint64_t roll = 60 + rng.below(81);
@@ -184,8 +180,7 @@ std::uint64_t state_population(const StateGeo& s, const std::vector<ProvinceStat
 }
 
 // Rough land keeps a state poorly connected; a populous or capital state gets more.
-std::uint8_t base_infrastructure(const Geography& geo, const StateGeo& s, std::uint64_t population,
-                                 bool capital) {
+std::uint8_t base_infrastructure(const Geography& geo, const StateGeo& s, std::uint64_t population, bool capital) {
   std::size_t rough = 0;
   for (ProvinceId p : s.provinces) {
     const Terrain t = geo.province(p).terrain;
@@ -197,8 +192,8 @@ std::uint8_t base_infrastructure(const Geography& geo, const StateGeo& s, std::u
   return level;
 }
 
-void draw_state(const Geography& geo, const Content& content, const StateGeo& s,
-                std::uint64_t population, Rng& rng, StateData& data) {
+void draw_state(const Geography& geo, const Content& content, const StateGeo& s, std::uint64_t population, Rng& rng,
+                StateData& data) {
   const std::uint64_t roll = 60 + rng.below(81);
   // The start caps at a fixed 5, whatever the rules' maximum.
   data.infrastructure =
@@ -223,8 +218,7 @@ void draw_state(const Geography& geo, const Content& content, const StateGeo& s,
   const std::uint64_t total = to_u32_sat(mul_sat(population, roll) / 150'000'000);
   const std::uint64_t slots = data.infrastructure + s.provinces.size() + 2;
   data.civilian_factories = to_u32_sat(std::min<std::uint64_t>(2 * slots / 3, total));
-  data.military_factories =
-      to_u32_sat(std::min<std::uint64_t>(slots - data.civilian_factories, 2 * total / 5));
+  data.military_factories = to_u32_sat(std::min<std::uint64_t>(slots - data.civilian_factories, 2 * total / 5));
 }
 
 std::uint32_t line_template_position(const Content& content) {
@@ -406,8 +400,8 @@ WorldState initial_state(const Geography& geo, const Content& content) {
   WorldState world;
   world.countries.reserve(country_count);
   for (std::size_t c = 0; c < country_count; ++c) {
-    world.countries.push_back(make_country(static_cast<std::uint32_t>(c), capital_provinces[c],
-                                           content, names, tags, rng));
+    world.countries.push_back(
+        make_country(static_cast<std::uint32_t>(c), capital_provinces[c], content, names, tags, rng));
   }
 
   populate_provinces(geo, content, pol, is_capital_province, rng, world.provinces);

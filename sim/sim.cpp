@@ -39,11 +39,11 @@ std::size_t white_space_at(std::string_view s) {
   if (s.size() >= 2 && c == 0xc2 && (b(1) == 0x85 || b(1) == 0xa0)) return 2;
   if (s.size() >= 3) {
     const unsigned u = (unsigned{c} << 16) | (unsigned{b(1)} << 8) | b(2);
-    if (u == 0xe19a80) return 3;                     // U+1680
-    if (u >= 0xe28080 && u <= 0xe2808a) return 3;    // U+2000 to U+200A
-    if (u == 0xe280a8 || u == 0xe280a9) return 3;    // U+2028, U+2029
-    if (u == 0xe280af || u == 0xe2819f) return 3;    // U+202F, U+205F
-    if (u == 0xe38080) return 3;                     // U+3000
+    if (u == 0xe19a80) return 3;                   // U+1680
+    if (u >= 0xe28080 && u <= 0xe2808a) return 3;  // U+2000 to U+200A
+    if (u == 0xe280a8 || u == 0xe280a9) return 3;  // U+2028, U+2029
+    if (u == 0xe280af || u == 0xe2819f) return 3;  // U+202F, U+205F
+    if (u == 0xe38080) return 3;                   // U+3000
   }
   return 0;
 }
@@ -104,8 +104,7 @@ class Applier {
   Outcome operator()(const SetProduction& c) {
     if (auto refused = issuer(c.country)) return *refused;
     Economy& economy = world_.country(c.country).economy;
-    if (c.equipment.index() >= content_.equipment.size() ||
-        c.equipment.index() >= economy.lines.size()) {
+    if (c.equipment.index() >= content_.equipment.size() || c.equipment.index() >= economy.lines.size()) {
       return refuse("no such equipment");
     }
     const std::uint64_t military =
@@ -320,19 +319,15 @@ void apply_all(Simulation& sim, const std::vector<Command>& commands, TickReport
 
 }  // namespace
 
-Simulation Simulation::create(const MapGenParams& params) {
-  return with_content(params, Content::base());
-}
+Simulation Simulation::create(const MapGenParams& params) { return with_content(params, Content::base()); }
 
-Simulation Simulation::with_content(const MapGenParams& params,
-                                    std::shared_ptr<const Content> content) {
+Simulation Simulation::with_content(const MapGenParams& params, std::shared_ptr<const Content> content) {
   Geography geo = mapgen::generate(params);
   WorldState world = scenario::initial_state(geo, *content);
   return from_parts(std::move(geo), std::move(world), std::move(content));
 }
 
-Simulation Simulation::from_parts(Geography geo, WorldState world,
-                                  std::shared_ptr<const Content> content) {
+Simulation Simulation::from_parts(Geography geo, WorldState world, std::shared_ptr<const Content> content) {
   Simulation sim;
   sim.geo = std::move(geo);
   sim.world = std::move(world);
@@ -357,9 +352,8 @@ Result<Unit, std::string> Simulation::apply(const Command& command, TickReport& 
 
 void Simulation::refresh_alive(CountryId country) {
   if (!world.has_country(country)) return;
-  world.country(country).alive =
-      std::any_of(world.provinces.begin(), world.provinces.end(),
-                  [&](const ProvinceState& p) { return p.owner == country; });
+  world.country(country).alive = std::any_of(world.provinces.begin(), world.provinces.end(),
+                                             [&](const ProvinceState& p) { return p.owner == country; });
 }
 
 TickReport Simulation::tick() {

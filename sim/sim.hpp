@@ -18,8 +18,8 @@
 namespace vardeck {
 
 struct Simulation {
-  Geography geo;      // not to be saved: regenerated from its parameters
-  WorldState world;   // to be saved whole
+  Geography geo;                 // not to be saved: regenerated from its parameters
+  WorldState world;              // to be saved whole
   std::vector<Command> pending;  // not yet applied, in submission order
   std::shared_ptr<const Content> content;
 
@@ -29,8 +29,7 @@ struct Simulation {
   // start scenario builds on it.
   static Simulation with_content(const MapGenParams& params, std::shared_ptr<const Content> content);
   // A game on a map and world made elsewhere (hand-built situations), with nothing pending.
-  static Simulation from_parts(Geography geo, WorldState world,
-                               std::shared_ptr<const Content> content);
+  static Simulation from_parts(Geography geo, WorldState world, std::shared_ptr<const Content> content);
 
   // The save record of the running game: version, map parameters, content identity, a copy of
   // the world and of the pending commands. The game is not changed.

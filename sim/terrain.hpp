@@ -11,14 +11,14 @@ enum class Terrain : std::uint8_t { Ocean, Plains, Forest, Hills, Mountains, Des
 
 inline constexpr std::size_t kTerrainCount = 8;
 
-inline constexpr std::array<Terrain, kTerrainCount> kAllTerrain = {
-    Terrain::Ocean,     Terrain::Plains, Terrain::Forest, Terrain::Hills,
-    Terrain::Mountains, Terrain::Desert, Terrain::Marsh,  Terrain::Tundra};
+inline constexpr std::array<Terrain, kTerrainCount> kAllTerrain = {Terrain::Ocean, Terrain::Plains,    Terrain::Forest,
+                                                                   Terrain::Hills, Terrain::Mountains, Terrain::Desert,
+                                                                   Terrain::Marsh, Terrain::Tundra};
 
 // The value's name as written in text forms (for example the content fingerprint).
 constexpr std::string_view terrain_name(Terrain t) {
-  constexpr std::array<std::string_view, kTerrainCount> names = {
-      "Ocean", "Plains", "Forest", "Hills", "Mountains", "Desert", "Marsh", "Tundra"};
+  constexpr std::array<std::string_view, kTerrainCount> names = {"Ocean",     "Plains", "Forest", "Hills",
+                                                                 "Mountains", "Desert", "Marsh",  "Tundra"};
   return names[static_cast<std::size_t>(t)];
 }
 

@@ -64,10 +64,8 @@ std::uint64_t defense_power(const Division& d) {
   const std::uint64_t organization = d.organization;
   const std::uint64_t supply = d.supply;
   const std::uint64_t s = (organization / 2 + 500) * d.strength;
-  const std::uint64_t p =
-      s * d.template_.stats.defense / 1000 * (supply / 2 + 500) / 1000 * d.bonus.defense / 1000;
-  const std::uint64_t q =
-      s * d.template_.stats.attack / 1000 * (supply / 2 + 500) / 1000 * d.bonus.defense / 3000;
+  const std::uint64_t p = s * d.template_.stats.defense / 1000 * (supply / 2 + 500) / 1000 * d.bonus.defense / 1000;
+  const std::uint64_t q = s * d.template_.stats.attack / 1000 * (supply / 2 + 500) / 1000 * d.bonus.defense / 3000;
   return p + q;
 }
 
@@ -97,9 +95,7 @@ std::vector<Battle> find_battles(const WorldState& world) {
     const ProvinceId target = d.movement->path.front();
     if (target.index() >= provinces) continue;
     const std::vector<std::uint32_t>& there = ready_at[target.index()];
-    const auto is_enemy = [&](std::uint32_t j) {
-      return wars.at_war(world.divisions[j].owner, d.owner);
-    };
+    const auto is_enemy = [&](std::uint32_t j) { return wars.at_war(world.divisions[j].owner, d.owner); };
     std::uint32_t& slot = battle_at[target.index()];
     if (slot != kNone) {
       // Battles are matched by province alone: a later attacker joins, and its own enemies
@@ -168,9 +164,8 @@ void resolve_battles(const Geography& geo, const Content& content, WorldState& w
       if (attackers[i]->organization < kBreakingPoint) attackers[i]->movement.reset();
     }
 
-    const bool beaten = std::all_of(defenders.begin(), defenders.end(), [](const Division* d) {
-      return d->organization < kBreakingPoint;
-    });
+    const bool beaten = std::all_of(defenders.begin(), defenders.end(),
+                                    [](const Division* d) { return d->organization < kBreakingPoint; });
     if (!beaten) continue;
 
     const CountryId winner = attackers.front()->owner;
@@ -182,9 +177,8 @@ void resolve_battles(const Geography& geo, const Content& content, WorldState& w
         if (!valid_province(geo, world, n) || geo.province(n).sea) continue;
         if (world.province(n).controller != d->owner) continue;
         const std::vector<std::uint32_t>& there = at[n.index()];
-        const bool hostile = std::any_of(there.begin(), there.end(), [&](std::uint32_t j) {
-          return wars.at_war(divisions[j].owner, d->owner);
-        });
+        const bool hostile = std::any_of(there.begin(), there.end(),
+                                         [&](std::uint32_t j) { return wars.at_war(divisions[j].owner, d->owner); });
         if (hostile) continue;
         refuge = n;
         break;
@@ -200,8 +194,8 @@ void resolve_battles(const Geography& geo, const Content& content, WorldState& w
       d->location = *refuge;
       d->movement.reset();
     }
-    report.events.emplace_back(BattleWon{winner, loser, battle.province,
-                                         static_cast<std::uint32_t>(defenders.size()), destroyed});
+    report.events.emplace_back(
+        BattleWon{winner, loser, battle.province, static_cast<std::uint32_t>(defenders.size()), destroyed});
   }
 
   forces::remove_destroyed(world, report);
@@ -225,11 +219,9 @@ void recover(WorldState& world, const std::vector<Battle>& battles) {
     // A standing division rests four times as fast as a marching one.
     const std::uint32_t m = d.movement ? 1 : 4;
     const std::uint32_t base = std::min<std::uint32_t>(d.supply, 1000) * m / 1000;
-    std::uint32_t gain = static_cast<std::uint32_t>(static_cast<std::uint64_t>(base) *
-                                                    d.bonus.planning / 1000);
+    std::uint32_t gain = static_cast<std::uint32_t>(static_cast<std::uint64_t>(base) * d.bonus.planning / 1000);
     if (gain == 0 && d.supply >= 500) gain = 1;
-    d.organization =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{d.organization} + gain, 1000));
+    d.organization = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{d.organization} + gain, 1000));
   }
 }
 
@@ -268,9 +260,8 @@ std::size_t check_capitulations(WorldState& world, TickReport& report) {
   for (std::size_t ci = 0; ci < world.countries.size(); ++ci) {
     const CountryId c(static_cast<std::uint16_t>(ci));
     if (!world.countries[ci].alive) continue;
-    const bool in_war = std::any_of(world.wars.begin(), world.wars.end(), [&](const War& w) {
-      return w.attacker == c || w.defender == c;
-    });
+    const bool in_war = std::any_of(world.wars.begin(), world.wars.end(),
+                                    [&](const War& w) { return w.attacker == c || w.defender == c; });
     if (!in_war) continue;
 
     std::uint64_t total = 0;
@@ -284,8 +275,8 @@ std::size_t check_capitulations(WorldState& world, TickReport& report) {
         held += p.population;
         continue;
       }
-      const auto it = std::find_if(occupiers.begin(), occupiers.end(),
-                                   [&](const auto& o) { return o.first == *p.controller; });
+      const auto it =
+          std::find_if(occupiers.begin(), occupiers.end(), [&](const auto& o) { return o.first == *p.controller; });
       if (it == occupiers.end()) {
         occupiers.emplace_back(*p.controller, 1);
       } else {

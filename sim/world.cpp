@@ -77,8 +77,8 @@ std::vector<CountryId> WorldState::enemies_of(CountryId country) const {
   return out;
 }
 
-DivisionId WorldState::spawn_division(CountryId country, std::uint32_t template_index,
-                                      ProvinceId province, std::uint32_t training) {
+DivisionId WorldState::spawn_division(CountryId country, std::uint32_t template_index, ProvinceId province,
+                                      std::uint32_t training) {
   Country& owner = this->country(country);
   assert(template_index < owner.military.templates.size());
   const DivisionId id(next_division);

@@ -46,9 +46,9 @@ struct WorldState {
   std::vector<Country> countries;        // never removed; index = CountryId
   std::vector<Division> divisions;       // in raising order
   std::uint32_t next_division = 0;
-  std::vector<War> wars;                 // in declaration order
-  std::vector<Battle> battles;           // of the current hour
-  std::vector<std::uint16_t> supply;     // permille per province
+  std::vector<War> wars;              // in declaration order
+  std::vector<Battle> battles;        // of the current hour
+  std::vector<std::uint16_t> supply;  // permille per province
   std::vector<Commander> commanders;
   std::vector<Army> armies;
   std::uint32_t next_commander = 0;

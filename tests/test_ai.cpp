@@ -168,8 +168,7 @@ TEST(AiFrame, OnlyLivingComputerRunCountriesPlanAndDraw) {
 // ---------------------------------------------------------------------------------------------
 // Economic step
 
-std::vector<Command> plan_economy(const fixture::World& w, CountryId c, Rng& rng,
-                                  const ai::Frontier& frontier) {
+std::vector<Command> plan_economy(const fixture::World& w, CountryId c, Rng& rng, const ai::Frontier& frontier) {
   const ai::Survey survey(w.geo, w.world);
   std::vector<Command> out;
   ai::plan_economy(w.geo, *w.content, w.world, survey, c, frontier, rng, out);
@@ -191,28 +190,34 @@ std::shared_ptr<const Content> weighted(const std::vector<std::uint32_t>& weight
 struct ProductionCase {
   const char* what;
   std::vector<std::uint32_t> weights;
-  std::uint32_t military;             // Aldoria's military factories
-  std::vector<std::uint32_t> lines;   // factories now
+  std::uint32_t military;            // Aldoria's military factories
+  std::vector<std::uint32_t> lines;  // factories now
   std::vector<Command> expected;
 };
 
 TEST(AiProduction, ExchangeNeedsMoreThanAWholeFactoryAndDecreasesComeFirst) {
-  const auto set = [](std::uint16_t e, std::uint32_t n) {
-    return Command(SetProduction{kAldoria, EquipmentId(e), n});
-  };
+  const auto set = [](std::uint16_t e, std::uint32_t n) { return Command(SetProduction{kAldoria, EquipmentId(e), n}); };
   // With one factory on line 0 and shares of w0 and w1 milli-factories, the gap between the
   // lines is w1 - w0 + 1000.
   const std::vector<ProductionCase> cases = {
       {"gap of 1000 (equal shares of 500)", {1000, 1000, 0, 0}, 1, {1, 0, 0, 0}, {}},
       {"gap of 1001 (shares 499 and 500)", {999, 1001, 0, 0}, 1, {1, 0, 0, 0}, {set(0, 0), set(1, 1)}},
       {"the decrease on line 1 comes before the increase on line 0",
-       {1001, 999, 0, 0}, 1, {0, 1, 0, 0}, {set(1, 0), set(0, 1)}},
+       {1001, 999, 0, 0},
+       1,
+       {0, 1, 0, 0},
+       {set(1, 0), set(0, 1)}},
       {"free factories by largest share, ties to the lower line",
-       {40, 25, 15, 20}, 4, {0, 0, 0, 0}, {set(0, 2), set(1, 1), set(3, 1)}},
-      {"lines without weight lose factories to wanted ones",
-       {0, 1, 0, 0}, 2, {2, 0, 0, 0}, {set(0, 1), set(1, 1)}},
+       {40, 25, 15, 20},
+       4,
+       {0, 0, 0, 0},
+       {set(0, 2), set(1, 1), set(3, 1)}},
+      {"lines without weight lose factories to wanted ones", {0, 1, 0, 0}, 2, {2, 0, 0, 0}, {set(0, 1), set(1, 1)}},
       {"as many factories in use as held: nothing added, at most one moves",
-       {1, 1, 0, 0}, 3, {0, 0, 0, 5}, {set(3, 4), set(0, 1)}},
+       {1, 1, 0, 0},
+       3,
+       {0, 0, 0, 5},
+       {set(3, 4), set(0, 1)}},
   };
   for (const ProductionCase& c : cases) {
     fixture::World w = fixture::World::small(weighted(c.weights));
@@ -227,9 +232,7 @@ TEST(AiProduction, ExchangeNeedsMoreThanAWholeFactoryAndDecreasesComeFirst) {
 TEST(AiProduction, LinesWithoutResourcesFallBackToTheFirstEquipment) {
   // No deposits, so no income: a line is wanted only while the stockpile holds 60 days of one
   // factory's need. Rifles need 1 of resource 0 a day, artillery 2 of resource 0 and 1 of 2.
-  const auto set = [](std::uint16_t e, std::uint32_t n) {
-    return Command(SetProduction{kAldoria, EquipmentId(e), n});
-  };
+  const auto set = [](std::uint16_t e, std::uint32_t n) { return Command(SetProduction{kAldoria, EquipmentId(e), n}); };
   struct Case {
     std::vector<std::uint32_t> weights;
     std::vector<std::uint64_t> stockpile;
@@ -257,14 +260,13 @@ TEST(AiProduction, LinesWithoutResourcesFallBackToTheFirstEquipment) {
 
 // The production plan as a literal reading of the rules: free factories handed out one at a
 // time, then one exchange.
-std::vector<std::uint64_t> reference_plan(const std::vector<std::uint32_t>& weights,
-                                          std::uint64_t mil, std::vector<std::uint64_t> plan) {
+std::vector<std::uint64_t> reference_plan(const std::vector<std::uint32_t>& weights, std::uint64_t mil,
+                                          std::vector<std::uint64_t> plan) {
   std::uint64_t w = 0;
   for (const std::uint32_t x : weights) w += x;
   if (w == 0) w = 1;
   const auto key = [&](std::size_t e) {
-    return static_cast<std::int64_t>(mil * weights[e] * 1000 / w) -
-           1000 * static_cast<std::int64_t>(plan[e]);
+    return static_cast<std::int64_t>(mil * weights[e] * 1000 / w) - 1000 * static_cast<std::int64_t>(plan[e]);
   };
   std::uint64_t assigned = 0;
   for (const std::uint64_t p : plan) assigned += p;
@@ -315,11 +317,11 @@ TEST(AiProduction, BillionsOfFreeFactoriesAreSharedAtOnce) {
   fixture::World w = fixture::World::small();
   w.world.states[0].military_factories = 4000000000u;
   // Weights 40, 25, 15 and 20 of 100 divide four billion exactly.
-  EXPECT_EQ(only<SetProduction>(plan_economy(w, kAldoria)),
-            (std::vector<Command>{SetProduction{kAldoria, EquipmentId(0), 1600000000u},
-                                  SetProduction{kAldoria, EquipmentId(1), 1000000000u},
-                                  SetProduction{kAldoria, EquipmentId(2), 600000000u},
-                                  SetProduction{kAldoria, EquipmentId(3), 800000000u}}));
+  EXPECT_EQ(
+      only<SetProduction>(plan_economy(w, kAldoria)),
+      (std::vector<Command>{
+          SetProduction{kAldoria, EquipmentId(0), 1600000000u}, SetProduction{kAldoria, EquipmentId(1), 1000000000u},
+          SetProduction{kAldoria, EquipmentId(2), 600000000u}, SetProduction{kAldoria, EquipmentId(3), 800000000u}}));
 }
 
 constexpr ConstructionId kCivilian{0};
@@ -360,9 +362,7 @@ TEST(AiConstruction, WhatIsBuiltAndWhere) {
          w.world.states[0].military_factories = 0;
        },
        {build(0, kMilitary)}},
-      {"at war: military",
-       [](fixture::World& w) { w.declare_war(kCendra, kAldoria); },
-       {build(0, kMilitary)}},
+      {"at war: military", [](fixture::World& w) { w.declare_war(kCendra, kAldoria); }, {build(0, kMilitary)}},
       {"no factory slot anywhere: roads where the deposits are richest",
        [](fixture::World& w) {
          for (StateData& s : w.world.states) s.civilian_factories = 7;
@@ -399,9 +399,8 @@ TEST(AiRecruitment, DivisionCapByFrontierAndWar) {
     bool war;
     std::size_t cap;
   };
-  const std::vector<Case> cases = {{0, false, 3},  {4, false, 3},  {5, false, 3}, {6, false, 4},
-                                   {10, true, 11}, {89, false, 59}, {90, false, 60},
-                                   {90, true, 60}, {200, false, 60}};
+  const std::vector<Case> cases = {{0, false, 3},   {4, false, 3},   {5, false, 3},  {6, false, 4},   {10, true, 11},
+                                   {89, false, 59}, {90, false, 60}, {90, true, 60}, {200, false, 60}};
   for (const Case& c : cases) {
     for (const std::size_t have : {c.cap - 1, c.cap}) {
       fixture::World w = fixture::World::small();
@@ -465,8 +464,7 @@ TEST(AiRecruitment, TemplateAndPlace) {
     const std::vector<Command> recruits =
         only<RecruitDivision>(plan_economy(w, kBorvia, rng, ai::frontier(w.geo, w.world, kBorvia)));
     EXPECT_EQ(rng, advanced(c.rng, 1)) << c.what;
-    EXPECT_EQ(recruits, c.expected ? std::vector<Command>{*c.expected} : std::vector<Command>{})
-        << c.what;
+    EXPECT_EQ(recruits, c.expected ? std::vector<Command>{*c.expected} : std::vector<Command>{}) << c.what;
   }
 }
 
@@ -499,9 +497,8 @@ TEST(AiWar, ConsideredAtMidnightOnTheFirstOfAMonthFromApril1936) {
     GameDate date;
     bool considered;
   };
-  const std::vector<Case> cases = {{at(1936, 2, 2), false}, {at(1936, 3, 1), false},
-                                   {at(1936, 3, 31, 23), false}, {at(1936, 4, 1), true},
-                                   {at(1936, 4, 1, 1), false}, {at(1936, 4, 2), false},
+  const std::vector<Case> cases = {{at(1936, 2, 2), false}, {at(1936, 3, 1), false},    {at(1936, 3, 31, 23), false},
+                                   {at(1936, 4, 1), true},  {at(1936, 4, 1, 1), false}, {at(1936, 4, 2), false},
                                    {at(1937, 1, 1), true}};
   for (const Case& c : cases) {
     fixture::World w = fixture::World::small();
@@ -510,8 +507,7 @@ TEST(AiWar, ConsideredAtMidnightOnTheFirstOfAMonthFromApril1936) {
     for (int i = 0; i < 3; ++i) w.add_division(kAldoria, prov(0));
     const WarStep step = consider_war(w, kAldoria);
     EXPECT_EQ(step.rng, advanced(w.world.rng, c.considered ? 1 : 0)) << c.date.hours;
-    EXPECT_EQ(step.out, (c.considered ? std::vector<Command>{DeclareWar{kAldoria, kBorvia}}
-                                      : std::vector<Command>{}))
+    EXPECT_EQ(step.out, (c.considered ? std::vector<Command>{DeclareWar{kAldoria, kBorvia}} : std::vector<Command>{}))
         << c.date.hours;
   }
 }
@@ -545,7 +541,7 @@ TEST(AiWar, TargetIsTheWeakestNeighbourUnderHalfTheStrength) {
          w.add_division(kCendra, prov(9));
        },
        {DeclareWar{kBorvia, kAldoria}}},
-      {"divisions in training do not count", 
+      {"divisions in training do not count",
        [](fixture::World& w) {
          for (int i = 0; i < 3; ++i) w.add_division(kBorvia, prov(3), kInfantry, 1);
        },
@@ -631,8 +627,7 @@ constexpr CountryId kWest{0};
 constexpr CountryId kEast{1};
 
 fixture::World columns_world() {
-  return plains_world({{0, 1, 8}, {2, 3, 9}, {4, 5, 10}, {6, 7, 11}},
-                      {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1});
+  return plains_world({{0, 1, 8}, {2, 3, 9}, {4, 5, 10}, {6, 7, 11}}, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1});
 }
 
 std::vector<Command> plan_defense(const fixture::World& w, CountryId c) {
@@ -647,11 +642,11 @@ TEST(AiDefence, QuotasByWeightWithRemaindersToTheLowestProvinces) {
   std::vector<DivisionId> d;
   for (int i = 0; i < 10; ++i) d.push_back(w.add_division(kWest, prov(0)));
   // Each quota is 10 / 4 = 2 with 2 left over, which go to P1 and P3.
-  EXPECT_EQ(plan_defense(w, kWest),
-            (std::vector<Command>{move(kWest, d[0], 1), move(kWest, d[1], 1), move(kWest, d[2], 1),
-                                  move(kWest, d[3], 3), move(kWest, d[4], 3), move(kWest, d[5], 3),
-                                  move(kWest, d[6], 5), move(kWest, d[7], 5), move(kWest, d[8], 7),
-                                  move(kWest, d[9], 7)}));
+  EXPECT_EQ(
+      plan_defense(w, kWest),
+      (std::vector<Command>{move(kWest, d[0], 1), move(kWest, d[1], 1), move(kWest, d[2], 1), move(kWest, d[3], 3),
+                            move(kWest, d[4], 3), move(kWest, d[5], 3), move(kWest, d[6], 5), move(kWest, d[7], 5),
+                            move(kWest, d[8], 7), move(kWest, d[9], 7)}));
 }
 
 TEST(AiDefence, AtMostTwelveMovesADay) {
@@ -680,8 +675,7 @@ TEST(AiDefence, BusyDivisionsCountButStayAndGarrisonsAreKept) {
   // 6 ready divisions over 4 provinces: quotas 2, 2, 1, 1 for P1, P3, P5 and P7. P5 keeps
   // one of its two; P7 has the fighting one and P3 the walking one, so P1 needs 2 and P3 1.
   // The spares are `orphan` (at P6) and `extra` (at P5, nearer to P1).
-  EXPECT_EQ(plan_defense(w, kWest),
-            (std::vector<Command>{move(kWest, extra, 1), move(kWest, orphan, 1)}));
+  EXPECT_EQ(plan_defense(w, kWest), (std::vector<Command>{move(kWest, extra, 1), move(kWest, orphan, 1)}));
 }
 
 TEST(AiDefence, SparesStayOnTheirOwnLandmass) {
@@ -707,8 +701,7 @@ TEST(AiDefence, AtWarTheQuietFrontierSendsItsTroopsToTheEnemy) {
   //   P4 P5 P5 P5
   fixture::World w = plains_world({{0, 1, 2, 3}, {4, 4, 4, 4}}, {0, 0, 0, 1, 2});
   w.declare_war(kWest, kEast);
-  ASSERT_EQ(ai::frontier(w.geo, w.world, kWest),
-            (ai::Frontier{{prov(0), 0}, {prov(1), 0}, {prov(2), 4}}));
+  ASSERT_EQ(ai::frontier(w.geo, w.world, kWest), (ai::Frontier{{prov(0), 0}, {prov(1), 0}, {prov(2), 4}}));
   const DivisionId a = w.add_division(kWest, prov(0));
   const DivisionId b = w.add_division(kWest, prov(1));
   EXPECT_EQ(plan_defense(w, kWest), (std::vector<Command>{move(kWest, b, 2), move(kWest, a, 2)}));
@@ -824,8 +817,7 @@ TEST(AiAttack, ADivisionMayGetADefenceAndAnAttackMoveTheSameDay) {
 namespace literal {
 
 bool in_any_war(const WorldState& w, CountryId c) {
-  return std::any_of(w.wars.begin(), w.wars.end(),
-                     [&](const War& x) { return x.attacker == c || x.defender == c; });
+  return std::any_of(w.wars.begin(), w.wars.end(), [&](const War& x) { return x.attacker == c || x.defender == c; });
 }
 
 ai::Frontier frontier(const Geography& geo, const WorldState& w, CountryId c) {
@@ -955,14 +947,14 @@ struct Turn {
     }
     for (std::size_t e = 0; e < kinds; ++e) {
       if (plan[e] < country.economy.lines[e].factories) {
-        out.push_back(SetProduction{c, EquipmentId(static_cast<std::uint16_t>(e)),
-                                    static_cast<std::uint32_t>(plan[e])});
+        out.push_back(
+            SetProduction{c, EquipmentId(static_cast<std::uint16_t>(e)), static_cast<std::uint32_t>(plan[e])});
       }
     }
     for (std::size_t e = 0; e < kinds; ++e) {
       if (plan[e] > country.economy.lines[e].factories) {
-        out.push_back(SetProduction{c, EquipmentId(static_cast<std::uint16_t>(e)),
-                                    static_cast<std::uint32_t>(plan[e])});
+        out.push_back(
+            SetProduction{c, EquipmentId(static_cast<std::uint16_t>(e)), static_cast<std::uint32_t>(plan[e])});
       }
     }
 
@@ -975,8 +967,8 @@ struct Turn {
     };
     if (country.economy.construction.size() <= 1) {
       const bool military = in_any_war(w, c) || civ >= 2 * mil + 10;
-      const std::optional<ConstructionId> kind = first(military ? ConstructionEffect::military_factory
-                                                                : ConstructionEffect::civilian_factory);
+      const std::optional<ConstructionId> kind =
+          first(military ? ConstructionEffect::military_factory : ConstructionEffect::civilian_factory);
       if (kind) {
         std::optional<StateId> best;
         std::int64_t best_slots = 0;
@@ -984,8 +976,8 @@ struct Turn {
           if (economy::check_construction(geo, content, w, c, s, *kind)) continue;
           const StateData& d = w.states[s.index()];
           const std::int64_t slots = static_cast<std::int64_t>(geo.state(s).provinces.size()) +
-                                     std::int64_t{d.infrastructure} + 2 -
-                                     std::int64_t{d.civilian_factories} - std::int64_t{d.military_factories};
+                                     std::int64_t{d.infrastructure} + 2 - std::int64_t{d.civilian_factories} -
+                                     std::int64_t{d.military_factories};
           if (!best || slots > best_slots) {
             best = s;
             best_slots = slots;
@@ -1011,8 +1003,8 @@ struct Turn {
 
     // Recruitment.
     const std::uint64_t f = frontier.size();
-    const std::uint64_t n = static_cast<std::uint64_t>(std::count_if(
-        w.divisions.begin(), w.divisions.end(), [&](const Division& d) { return d.owner == c; }));
+    const std::uint64_t n = static_cast<std::uint64_t>(
+        std::count_if(w.divisions.begin(), w.divisions.end(), [&](const Division& d) { return d.owner == c; }));
     std::uint64_t cap = std::max<std::uint64_t>(2 * f / 3, 3);
     if (in_any_war(w, c)) cap += f / 2;
     cap = std::min<std::uint64_t>(cap, 60);
@@ -1057,8 +1049,8 @@ struct Turn {
     std::uint64_t best_size = 0;
     for (const Army& army : w.armies) {
       if (army.owner != c) continue;
-      const std::uint64_t size = static_cast<std::uint64_t>(std::count_if(
-          w.divisions.begin(), w.divisions.end(), [&](const Division& d) { return d.army == army.id; }));
+      const std::uint64_t size = static_cast<std::uint64_t>(
+          std::count_if(w.divisions.begin(), w.divisions.end(), [&](const Division& d) { return d.army == army.id; }));
       if (size + unassigned.size() > 2 * std::uint64_t{content.rules.divisions_per_army}) continue;
       if (!best || size < best_size || (size == best_size && army.id < *best)) {
         best = army.id;
@@ -1161,8 +1153,8 @@ struct Turn {
     for (const auto& [p, weight] : frontier) {
       std::vector<const Division*> cands;
       for (const Division& d : w.divisions) {
-        if (d.owner == c && d.location == p && d.training == 0 && !d.movement && !fighting(d) &&
-            free(w, d) && d.organization > 699) {
+        if (d.owner == c && d.location == p && d.training == 0 && !d.movement && !fighting(d) && free(w, d) &&
+            d.organization > 699) {
           cands.push_back(&d);
         }
       }
@@ -1187,8 +1179,8 @@ struct Turn {
           continue;
         }
         const std::vector<ProvinceId>& around = geo.province(p).neighbors;
-        const bool threat = std::any_of(around.begin(), around.end(),
-                                        [&](ProvinceId m) { return m != n && enemy_division_at(m); });
+        const bool threat =
+            std::any_of(around.begin(), around.end(), [&](ProvinceId m) { return m != n && enemy_division_at(m); });
         if (cands.size() >= 2 || !threat) {
           out.push_back(MoveDivision{c, cands.front()->id, n});
           cands.erase(cands.begin());
@@ -1293,8 +1285,7 @@ void expect_sound(const Simulation& sim) {
     ASSERT_EQ(c.alive, owns[c.id.index()]) << c.tag << " on " << w.date.hours;
   }
   for (const Division& d : w.divisions) {
-    ASSERT_TRUE(sim.geo.has_province(d.location) && !sim.geo.province(d.location).sea)
-        << "division " << d.id.value;
+    ASSERT_TRUE(sim.geo.has_province(d.location) && !sim.geo.province(d.location).sea) << "division " << d.id.value;
     ASSERT_TRUE(w.has_country(d.owner) && w.country(d.owner).alive) << "division " << d.id.value;
     ASSERT_LE(d.supply, 1000u);
   }

@@ -71,10 +71,10 @@ TEST(RaiseArmy, NumbersAfterTheHighestAndTakesTheFirstFreeCommander) {
   const ArmyId third = w.add_army(kAldoria);
   w.world.army_mut(third)->number = 3;
   w.add_army(kBorvia);
-  w.add_commander(kAldoria, first);     // leads an army already
-  w.add_commander(kBorvia);             // free, but another country's
+  w.add_commander(kAldoria, first);  // leads an army already
+  w.add_commander(kBorvia);          // free, but another country's
   const CommanderId free = w.add_commander(kAldoria);
-  w.add_commander(kAldoria);            // free, but later in the list
+  w.add_commander(kAldoria);  // free, but later in the list
 
   const ArmyId id = command::raise_army(w.world, kAldoria);
   EXPECT_EQ(id, ArmyId(3));
@@ -178,7 +178,7 @@ TEST(Monthly, OneCommanderWhileShortOfOnePerArmyPlusASpare) {
   fixture::World w = fixture::World::small();
   for (int i = 0; i < 30; ++i) w.add_division(kAldoria, prov(0));
   for (int i = 0; i < 3; ++i) w.add_commander(kAldoria);  // 36 < 42: gets a fourth
-  w.world.country(kCendra).alive = false;                  // dead: never
+  w.world.country(kCendra).alive = false;                 // dead: never
   // Borvia: no divisions, no commanders: 0 < 12, gets one.
   command::monthly(*w.content, w.world);
   const auto count = [&](CountryId c) {
@@ -257,9 +257,9 @@ TEST(Organize, MoreDivisionsThanTheArmiesCanHold) {
   ASSERT_EQ(w.world.armies.size(), 1u);
   EXPECT_EQ(armies_of(w.world), std::vector<std::optional<ArmyId>>(25, w.world.armies[0].id));
   ASSERT_EQ(w.world.commanders.size(), 4u);
-  EXPECT_EQ(std::count_if(w.world.commanders.begin(), w.world.commanders.end(),
-                          [](const Commander& c) { return !c.army; }),
-            3);
+  EXPECT_EQ(
+      std::count_if(w.world.commanders.begin(), w.world.commanders.end(), [](const Commander& c) { return !c.army; }),
+      3);
 }
 
 TEST(ZeroSizedRules, CountAsOne) {

@@ -49,8 +49,8 @@ TEST(BaseContent, ManifestScenarioAndRules) {
   const Content& c = base();
   EXPECT_EQ(c.packs, (std::vector<PackInfo>{{"base", "Vardeck", "0.1.0", {}}}));
   EXPECT_EQ(c.scenario, (Scenario{1936, 1, 1, 180}));
-  const Rules expected{4500,  5000, 15, 300, 300, 1000, 5,  20, 720, 200000, 150000,
-                       15,    300,  "oil", 12, 50, 50, 50, 100, 800};
+  const Rules expected{4500,   5000, 15,  300,   300, 1000, 5,  20, 720, 200000,
+                       150000, 15,   300, "oil", 12,  50,   50, 50, 100, 800};
   EXPECT_EQ(c.rules, expected);
   ASSERT_TRUE(c.fuel.has_value());
   EXPECT_EQ(c.fuel->value, 1);
@@ -85,10 +85,9 @@ TEST(BaseContent, ArmyTables) {
             (BattalionDef{"armor", "Armor", 500, {20, 0, 10, 50}, 1600, 10, 4, 2, true, "armor", 3, 2}));
   EXPECT_EQ(c.battalions[1].equipment, (std::vector<std::uint64_t>{20, 12, 0, 0}));
   EXPECT_EQ(c.templates,
-            (std::vector<TemplateDef>{
-                {"infantry_division", "Infantry Division", TemplateRole::line, {6, 1, 0, 0}},
-                {"motorized_division", "Motorized Division", TemplateRole::mobile, {0, 0, 4, 0}},
-                {"armored_division", "Armored Division", TemplateRole::armored, {0, 0, 2, 3}}}));
+            (std::vector<TemplateDef>{{"infantry_division", "Infantry Division", TemplateRole::line, {6, 1, 0, 0}},
+                                      {"motorized_division", "Motorized Division", TemplateRole::mobile, {0, 0, 4, 0}},
+                                      {"armored_division", "Armored Division", TemplateRole::armored, {0, 0, 2, 3}}}));
 }
 
 TEST(BaseContent, TerrainAndDeposits) {
@@ -124,9 +123,10 @@ TEST(BaseContent, PresentationData) {
   EXPECT_EQ(c.eras[3].colors.at("border"), "#40d966");
   EXPECT_TRUE(c.illustrations.empty());
 
-  EXPECT_EQ(c.newspapers, (Newspapers{{"The {country} Herald", "{country} Gazette", "The {country} Courier",
-                                       "{country} Evening Post"},
-                                      "World Press Review"}));
+  EXPECT_EQ(
+      c.newspapers,
+      (Newspapers{{"The {country} Herald", "{country} Gazette", "The {country} Courier", "{country} Evening Post"},
+                  "World Press Review"}));
   std::vector<std::string> news_ids;
   for (const NewsDef& n : c.news) news_ids.push_back(n.id);
   EXPECT_EQ(news_ids, (std::vector<std::string>{"war_declared", "capitulated", "capital_fallen", "rout", "battle_won",

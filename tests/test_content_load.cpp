@@ -68,12 +68,16 @@ TEST(ContentError, DisplayAndDebugTexts) {
       {E::DependencyCycle{{"b", "a", "c"}}, "content packs depend on each other: b, a, c",
        R"(DependencyCycle(["b", "a", "c"]))"},
       {E::DuplicatePack{"base"}, "content pack 'base' is installed twice", R"(DuplicatePack("base"))"},
-      {E::Invalid{"no resource defined"}, "invalid content: no resource defined",
-       R"(Invalid("no resource defined"))"},
+      {E::Invalid{"no resource defined"}, "invalid content: no resource defined", R"(Invalid("no resource defined"))"},
       {E::Invalid{"tab\there\\ \x01"}, "invalid content: tab\there\\ \x01", R"(Invalid("tab\there\\ \u{1}"))"},
       // C1 controls (U+0085 here) are control characters as well; other UTF-8 text stays as it is.
-      {E::DuplicatePack{"a\xc2\x85" "b\xc2\xa0\x7f"}, "content pack 'a\xc2\x85" "b\xc2\xa0\x7f' is installed twice",
-       R"(DuplicatePack("a\u{85}b)" "\xc2\xa0" R"(\u{7f}"))"},
+      {E::DuplicatePack{"a\xc2\x85"
+                        "b\xc2\xa0\x7f"},
+       "content pack 'a\xc2\x85"
+       "b\xc2\xa0\x7f' is installed twice",
+       R"(DuplicatePack("a\u{85}b)"
+       "\xc2\xa0"
+       R"(\u{7f}"))"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.error.display(), c.display);
@@ -82,13 +86,12 @@ TEST(ContentError, DisplayAndDebugTexts) {
 }
 
 TEST(ContentParse, Toml11MultiLineInlineTableAndSortedKeys) {
-  auto parsed = parse("x.toml",
-                      "zeta = 1\n"
-                      "amounts = {\n"
-                      "  steel = 2,   # comment inside\n"
-                      "  oil = 1,\n"
-                      "}\n"
-                      "Alpha = 'upper first'\n");
+  auto parsed = parse("x.toml", "zeta = 1\n"
+                                "amounts = {\n"
+                                "  steel = 2,   # comment inside\n"
+                                "  oil = 1,\n"
+                                "}\n"
+                                "Alpha = 'upper first'\n");
   ASSERT_TRUE(parsed.ok()) << parsed.error().display();
   const Table& top = parsed.value();
   std::vector<std::string> keys;
@@ -98,10 +101,9 @@ TEST(ContentParse, Toml11MultiLineInlineTableAndSortedKeys) {
 }
 
 TEST(ContentParse, ValueKinds) {
-  auto parsed = parse("x.toml",
-                      "s = 'text'\ni = -7\nf = 2.5\nb = true\n"
-                      "odt = 1979-05-27T07:32:00.5-07:30\nld = 1979-05-27\nlt = 07:32:00\n"
-                      "a = [1, 'mixed']\n[t]\nk = 1\n");
+  auto parsed = parse("x.toml", "s = 'text'\ni = -7\nf = 2.5\nb = true\n"
+                                "odt = 1979-05-27T07:32:00.5-07:30\nld = 1979-05-27\nlt = 07:32:00\n"
+                                "a = [1, 'mixed']\n[t]\nk = 1\n");
   ASSERT_TRUE(parsed.ok()) << parsed.error().display();
   const Table& top = parsed.value();
   EXPECT_EQ(top.at("s"), Value("text"));
@@ -171,7 +173,8 @@ TEST(ContentManifest, ReaderMessages) {
       {"id = 'a'\nname = 'A'\n", "missing field `version`\n"},
       {"version = '1'\n", "missing field `id`\n"},
       {"id = 5\nname = 'A'\nversion = '1'\n", "invalid type: integer `5`, expected a string\nin `id`\n"},
-      {"id = 'a'\nname = 'A'\nversion = 1.5\n", "invalid type: floating point `1.5`, expected a string\nin `version`\n"},
+      {"id = 'a'\nname = 'A'\nversion = 1.5\n",
+       "invalid type: floating point `1.5`, expected a string\nin `version`\n"},
       {"id = 'a'\nname = 'A'\nversion = '1'\nrequires = 'base'\n",
        "invalid type: string \"base\", expected a sequence\nin `requires`\n"},
       {"id = 'a'\nname = 'A'\nversion = '1'\nrequires = ['base', true]\n",
@@ -180,7 +183,8 @@ TEST(ContentManifest, ReaderMessages) {
       {"name = []\n", "invalid type: sequence, expected a string\nin `name`\n"},
       {"id = 'a'\nname = 1979-05-27T07:32:00.25-07:30\nversion = '1'\n",
        "invalid type: datetime `1979-05-27T07:32:00.25-07:30`, expected a string\nin `name`\n"},
-      {"id = 'a'\nname = 07:32:00\nversion = '1'\n", "invalid type: datetime `07:32:00`, expected a string\nin `name`\n"},
+      {"id = 'a'\nname = 07:32:00\nversion = '1'\n",
+       "invalid type: datetime `07:32:00`, expected a string\nin `name`\n"},
       {"version = {}\nid = 1\n", "invalid type: integer `1`, expected a string\nin `id`\n"},
   };
   for (const Case& c : cases) {
@@ -214,23 +218,29 @@ TEST(ContentLoad, PrecedenceOfChecks) {
       {"missing manifest before later broken packs",
        {pack("a"), PackSource{{"terrain.toml", "x = 1"}}, PackSource{{"pack.toml", broken_syntax}}},
        E::MissingManifest{}},
-      {"manifest syntax is labelled pack.toml", {pack("a"), PackSource{{"pack.toml", "id = 'b'\n[rules\n"}}},
+      {"manifest syntax is labelled pack.toml",
+       {pack("a"), PackSource{{"pack.toml", "id = 'b'\n[rules\n"}}},
        E::Parse{"pack.toml", ""}},
-      {"manifest record error", {PackSource{{"pack.toml", "id = 'a'\nname = 'A'\n"}}},
+      {"manifest record error",
+       {PackSource{{"pack.toml", "id = 'a'\nname = 'A'\n"}}},
        E::Parse{"pack.toml", "missing field `version`\n"}},
       {"duplicate id carries the id", {pack("a"), pack("b"), pack("a")}, E::DuplicatePack{"a"}},
       {"first pack's record error before a later duplicate",
        {PackSource{{"pack.toml", "id = 'a'\n"}}, pack("a"), pack("a")},
        E::Parse{"pack.toml", "missing field `name`\n"}},
       {"missing requirement, packs in input order then listed order",
-       {pack("a", "'b', 'zz'"), pack("b", "'yy'")}, E::MissingDependency{"a", "zz"}},
-      {"missing requirement before a cycle", {pack("a", "'b'"), pack("b", "'a'"), pack("c", "'nope'")},
+       {pack("a", "'b', 'zz'"), pack("b", "'yy'")},
+       E::MissingDependency{"a", "zz"}},
+      {"missing requirement before a cycle",
+       {pack("a", "'b'"), pack("b", "'a'"), pack("c", "'nope'")},
        E::MissingDependency{"c", "nope"}},
-      {"cycle lists unplaced packs in input order", {pack("b", "'a'"), pack("a", "'b'"), pack("c", "'a'")},
+      {"cycle lists unplaced packs in input order",
+       {pack("b", "'a'"), pack("a", "'b'"), pack("c", "'a'")},
        E::DependencyCycle{{"b", "a", "c"}}},
       {"self requirement is a cycle", {pack("base"), pack("self", "'self'")}, E::DependencyCycle{{"self"}}},
       {"cycle before file syntax",
-       {PackSource{{"pack.toml", manifest("a", "'a'")}, {"resources.toml", "[[["}}}, E::DependencyCycle{{"a"}}},
+       {PackSource{{"pack.toml", manifest("a", "'a'")}, {"resources.toml", "[[["}}},
+       E::DependencyCycle{{"a"}}},
       {"file syntax labelled with pack id and file",
        {pack("base"), PackSource{{"pack.toml", manifest("mod", "'base'")}, {"terrain.toml", "x = \n"}}},
        E::Parse{"mod/terrain.toml", ""}},
@@ -286,8 +296,8 @@ TEST(ContentLoad, BaseWithAddOnPacks) {
     auto loaded = Content::load(packs);
     ASSERT_TRUE(loaded.ok()) << loaded.error().display();
     const Content& content = loaded.value();
-    EXPECT_EQ(content.packs, (std::vector<PackInfo>{base->packs.at(0), {"zed", "Zed", "z", {}},
-                                                    {"mod", "Modded", "2.0", {"base"}}}));
+    EXPECT_EQ(content.packs,
+              (std::vector<PackInfo>{base->packs.at(0), {"zed", "Zed", "z", {}}, {"mod", "Modded", "2.0", {"base"}}}));
     Rules rules = base->rules;
     rules.factory_output = 6000;
     EXPECT_EQ(content.rules, rules);
@@ -347,8 +357,8 @@ TEST(ContentLoad, MergeStepTablesAndManifests) {
   auto merged = merge_packs(ordered.value());
   ASSERT_TRUE(merged.ok()) << merged.error().display();
 
-  EXPECT_EQ(merged.value().manifests, (std::vector<PackInfo>{{"base", "Pack base", "1.0", {}},
-                                                             {"mod", "Pack mod", "1.0", {"base"}}}));
+  EXPECT_EQ(merged.value().manifests,
+            (std::vector<PackInfo>{{"base", "Pack base", "1.0", {}}, {"mod", "Pack mod", "1.0", {"base"}}}));
   const MergedTables& tables = merged.value().tables;
   std::vector<std::string> files;
   for (const auto& [name, table] : tables) files.push_back(name);

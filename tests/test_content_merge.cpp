@@ -84,10 +84,7 @@ TEST(ContentMerge, Rules) {
        "e = [{id = 'a', v = 1}]",
        {"e = [{id = 'a', v = 2, remove = false}, {id = 'b', remove = 'yes'}, {id = 'c', remove = 1}]"},
        "e = [{id = 'a', v = 2}, {id = 'b'}, {id = 'c'}]"},
-      {"empty patch array clears the list",
-       "e = [{id = 'a'}]",
-       {"e = []"},
-       "e = []"},
+      {"empty patch array clears the list", "e = [{id = 'a'}]", {"e = []"}, "e = []"},
       {"after clearing, ids append in patch order and removing items vanish",
        "e = [{id = 'a'}]",
        {"e = []", "e = [{id = 'b'}, {id = 'a', remove = true}, {id = 'c'}]"},
@@ -100,10 +97,7 @@ TEST(ContentMerge, Rules) {
        "e = [{id = 'a'}]",
        {"e = [{id = 'b'}, 3]"},
        "e = [{id = 'b'}, 3]"},
-      {"arrays of numbers are replaced",
-       "v = [1, 2, 3]",
-       {"v = [4]"},
-       "v = [4]"},
+      {"arrays of numbers are replaced", "v = [1, 2, 3]", {"v = [4]"}, "v = [4]"},
       {"two patch items with one new id: append, then merge into the appended one",
        "e = [{id = 'a'}]",
        {"e = [{id = 'n', v = 1}, {id = 'n', w = 2}]"},
@@ -188,8 +182,9 @@ void scan_merge_value(Value& base, Value patch) {
   }
   for (Value& item_value : *patch_array) {
     Table& item = *item_value.get_if<Table>();
-    auto match = std::find_if(base_array->begin(), base_array->end(),
-                              [&](const Value& entry) { return has_id(entry) && entry.get_if<Table>()->at("id") == item.at("id"); });
+    auto match = std::find_if(base_array->begin(), base_array->end(), [&](const Value& entry) {
+      return has_id(entry) && entry.get_if<Table>()->at("id") == item.at("id");
+    });
     const Value remove = item.count("remove") ? item.at("remove") : Value(false);
     item.erase("remove");
     if (remove == Value(true)) {
@@ -219,9 +214,18 @@ void scan_merge_table(Table& base, Table patch) {
 // id, removals of every kind, nested entry lists) merged in several rounds must come out
 // exactly as the plain scan makes them, order included.
 TEST(ContentMerge, IndexedMergeMatchesAPlainScan) {
-  const std::vector<Value> ids = {Value("a"), Value("b"), Value("A"), Value("1"), Value(1), Value(1.0),
-                                  Value(0.0), Value(-0.0), Value(std::nan("")), Value(true),
-                                  Value(Array{Value(1)}), Value(Table{{"k", Value(1)}})};
+  const std::vector<Value> ids = {Value("a"),
+                                  Value("b"),
+                                  Value("A"),
+                                  Value("1"),
+                                  Value(1),
+                                  Value(1.0),
+                                  Value(0.0),
+                                  Value(-0.0),
+                                  Value(std::nan("")),
+                                  Value(true),
+                                  Value(Array{Value(1)}),
+                                  Value(Table{{"k", Value(1)}})};
   const std::vector<Value> removes = {Value(true), Value(false), Value("yes"), Value(1)};
   std::mt19937 rng(7);
   const auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };

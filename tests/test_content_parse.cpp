@@ -85,13 +85,15 @@ std::vector<Case> cases() {
   // Non-ASCII spaces, columns counted in code points, a byte order mark.
   out.push_back(refused("x =" + utf8(0xA0) + "1", "line 1, column 4", "write a plain space or tab"));
   out.push_back(refused("\"" + utf8(0xE9) + "\" = 1 " + utf8(0xE9), "line 1, column 9", kQuoteTheKey));
-  out.push_back(reads("\xEF\xBB\xBF" "x = 1", Table{{"x", Value(1)}}));
+  out.push_back(reads("\xEF\xBB\xBF"
+                      "x = 1",
+                      Table{{"x", Value(1)}}));
   out.push_back(refused("\xEF\xBB\xBF" + utf8(0xE9) + " = 1", "line 1, column 1", kQuoteTheKey));
   out.push_back(refused("x = [" + utf8(0x2028) + "]", "line 1, column 6", ""));
 
   // A table header whose opening bracket is not followed by a key.
-  const std::vector<std::pair<std::string, int>> headers = {
-      {"[[[", 3}, {"[[=", 3}, {"[;", 2}, {"[{", 2}, {"[ ;", 3}, {"[[ }", 4}, {"[\na]", 2}, {"[#a]", 2}};
+  const std::vector<std::pair<std::string, int>> headers = {{"[[[", 3}, {"[[=", 3},  {"[;", 2},    {"[{", 2},
+                                                            {"[ ;", 3}, {"[[ }", 4}, {"[\na]", 2}, {"[#a]", 2}};
   for (const auto& [header, column] : headers) {
     out.push_back(refused(header, "line 1, column " + std::to_string(column), kHeaderKey));
   }
@@ -108,15 +110,16 @@ std::vector<Case> cases() {
   out.push_back(reads("e = 1979-05-27T07:32",
                       Table{{"e", Value(DateTime{LocalDate{1979, 5, 27}, LocalTime{7, 32, 0, 0}, std::nullopt})}}));
   // A key may look like one.
-  out.push_back(reads("1979-05-27T_x = 1\n[1979-05-27Ta]", Table{{"1979-05-27T_x", Value(1)},
-                                                                   {"1979-05-27Ta", Value(Table{})}}));
+  out.push_back(
+      reads("1979-05-27T_x = 1\n[1979-05-27Ta]", Table{{"1979-05-27T_x", Value(1)}, {"1979-05-27Ta", Value(Table{})}}));
   out.push_back(refused("e = 1979-05-27T", "line 1, column 5"));
 
   // An array item that is a '}'.
   out.push_back(refused("e=[{e=true},{e=true},}", "line 1, column 22", kArrayBrace));
   out.push_back(refused("a = [}", "line 1, column 6", kArrayBrace));
   out.push_back(refused("t = {a = [1, # c\n}]}", "line 2, column 1", kArrayBrace));
-  out.push_back(reads("a = [1,]\nt = {a = 1,}", Table{{"a", Value(Array{Value(1)})}, {"t", Value(Table{{"a", Value(1)}})}}));
+  out.push_back(
+      reads("a = [1,]\nt = {a = 1,}", Table{{"a", Value(Array{Value(1)})}, {"t", Value(Table{{"a", Value(1)}})}}));
 
   // A date followed by a space and a lone digit, or a date with underscores before them.
   out.push_back(refused("e={d=1980-05-27T07:32:00,D=1979-05-2% 1}", "line 1, column 39", kLoneDigit));

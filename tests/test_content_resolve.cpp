@@ -71,57 +71,98 @@ const std::string kEquipmentHead = "[[equipment]]\nid = \"bad\"\nname = \"Bad\"\
 
 TEST(RecordReader, FaultTextsWithKeyPaths) {
   check_cases({
-      {"list given as one table", {{"equipment.toml", "[equipment]\nid = \"x\"\n"}}, "",
+      {"list given as one table",
+       {{"equipment.toml", "[equipment]\nid = \"x\"\n"}},
+       "",
        "equipment.toml: invalid type: map, expected a sequence\n"},
-      {"missing required field", {{"equipment.toml", "[[equipment]]\nid = \"bad\"\nname = \"Bad\"\ncost = 5\n"}}, "",
+      {"missing required field",
+       {{"equipment.toml", "[[equipment]]\nid = \"bad\"\nname = \"Bad\"\ncost = 5\n"}},
+       "",
        "equipment.toml: missing field `unit`\n"},
-      {"text for a number", {{"equipment.toml", kEquipmentHead + "cost = \"x\"\n"}}, "",
+      {"text for a number",
+       {{"equipment.toml", kEquipmentHead + "cost = \"x\"\n"}},
+       "",
        "equipment.toml: invalid type: string \"x\", expected u64\nin `cost`\n"},
-      {"negative amount in a nested map", {{"equipment.toml", kEquipmentHead + "cost = 1\nresources = { steel = -1 }\n"}},
-       "", "equipment.toml: invalid value: integer `-1`, expected u64\nin `resources.steel`\n"},
-      {"float for an integer", {{"equipment.toml", kEquipmentHead + "cost = 1\nai_weight = 2.5\n"}}, "",
+      {"negative amount in a nested map",
+       {{"equipment.toml", kEquipmentHead + "cost = 1\nresources = { steel = -1 }\n"}},
+       "",
+       "equipment.toml: invalid value: integer `-1`, expected u64\nin `resources.steel`\n"},
+      {"float for an integer",
+       {{"equipment.toml", kEquipmentHead + "cost = 1\nai_weight = 2.5\n"}},
+       "",
        "equipment.toml: invalid type: floating point `2.5`, expected u32\nin `ai_weight`\n"},
-      {"u32 overflow", {{"equipment.toml", kEquipmentHead + "cost = 1\nai_weight = 4294967296\n"}}, "",
+      {"u32 overflow",
+       {{"equipment.toml", kEquipmentHead + "cost = 1\nai_weight = 4294967296\n"}},
+       "",
        "equipment.toml: invalid value: integer `4294967296`, expected u32\nin `ai_weight`\n"},
-      {"number for a text", {{"equipment.toml", "[[equipment]]\nid = 7\n"}}, "",
+      {"number for a text",
+       {{"equipment.toml", "[[equipment]]\nid = 7\n"}},
+       "",
        "equipment.toml: invalid type: integer `7`, expected a string\nin `id`\n"},
-      {"nested map given as a list", {{"equipment.toml", kEquipmentHead + "cost = 1\nresources = [1]\n"}}, "",
+      {"nested map given as a list",
+       {{"equipment.toml", kEquipmentHead + "cost = 1\nresources = [1]\n"}},
+       "",
        "equipment.toml: invalid type: sequence, expected a map\nin `resources`\n"},
-      {"item of the wrong kind", {{"equipment.toml", "equipment = [\"x\"]\n"}}, "",
+      {"item of the wrong kind",
+       {{"equipment.toml", "equipment = [\"x\"]\n"}},
+       "",
        "equipment.toml: invalid type: string \"x\", expected struct RawEquipment\n"},
-      {"positional form too short", {{"equipment.toml", "equipment = [[\"x\", \"X\", \"u\"]]\n"}}, "",
+      {"positional form too short",
+       {{"equipment.toml", "equipment = [[\"x\", \"X\", \"u\"]]\n"}},
+       "",
        "equipment.toml: invalid length 3, expected struct RawEquipment with 8 elements\n"},
-      {"positional form too long", {{"equipment.toml", "equipment = [[\"x\", \"X\", \"u\", 1, {}, 0, 0, 0, 9]]\n"}}, "",
+      {"positional form too long",
+       {{"equipment.toml", "equipment = [[\"x\", \"X\", \"u\", 1, {}, 0, 0, 0, 9]]\n"}},
+       "",
        "equipment.toml: invalid length 9, expected fewer elements in array\n"},
-      {"bad value inside a positional form", {{"equipment.toml", "equipment = [[\"x\", \"X\", \"u\", -5]]\n"}}, "",
+      {"bad value inside a positional form",
+       {{"equipment.toml", "equipment = [[\"x\", \"X\", \"u\", -5]]\n"}},
+       "",
        "equipment.toml: invalid value: integer `-5`, expected u64\nin `cost`\n"},
-      {"count above u8", {{"templates.toml", "[[template]]\nid = \"t\"\nname = \"T\"\nbattalions = { infantry = 256 }\n"}},
-       "", "templates.toml: invalid value: integer `256`, expected u8\nin `battalions.infantry`\n"},
-      {"boolean field", {{"deposits.toml", "[[deposit]]\nid = \"d\"\nsouth = \"yes\"\n"}}, "",
+      {"count above u8",
+       {{"templates.toml", "[[template]]\nid = \"t\"\nname = \"T\"\nbattalions = { infantry = 256 }\n"}},
+       "",
+       "templates.toml: invalid value: integer `256`, expected u8\nin `battalions.infantry`\n"},
+      {"boolean field",
+       {{"deposits.toml", "[[deposit]]\nid = \"d\"\nsouth = \"yes\"\n"}},
+       "",
        "deposits.toml: invalid type: string \"yes\", expected a boolean\nin `south`\n"},
-      {"resource row with a number", {{"resources.toml", "[[resource]]\nid = \"x\"\nweight = 5\n"}}, "",
+      {"resource row with a number",
+       {{"resources.toml", "[[resource]]\nid = \"x\"\nweight = 5\n"}},
+       "",
        "resources.toml: invalid type: integer `5`, expected a string\nin `weight`\n"},
-      {"resource row written as a list", {{"resources.toml", "resource = [[\"x\", \"X\"]]\n"}}, "",
+      {"resource row written as a list",
+       {{"resources.toml", "resource = [[\"x\", \"X\"]]\n"}},
+       "",
        "resources.toml: invalid type: sequence, expected a map\n"},
-      {"list of texts holding a number", {{"news.toml", "[[news]]\nid = \"n\"\nevent = \"e\"\nheadlines = [\"a\", 1]\n"}},
-       "", "news.toml: invalid type: integer `1`, expected a string\nin `headlines`\n"},
-      {"text in an era's colours", {{"eras.toml", "[[era]]\nid = \"x\"\ncolors = { panel = 1 }\n"}}, "",
+      {"list of texts holding a number",
+       {{"news.toml", "[[news]]\nid = \"n\"\nevent = \"e\"\nheadlines = [\"a\", 1]\n"}},
+       "",
+       "news.toml: invalid type: integer `1`, expected a string\nin `headlines`\n"},
+      {"text in an era's colours",
+       {{"eras.toml", "[[era]]\nid = \"x\"\ncolors = { panel = 1 }\n"}},
+       "",
        "eras.toml: invalid type: integer `1`, expected a string\nin `colors.panel`\n"},
-      {"min given a float", {{"news.toml", "[[news]]\nid = \"rout\"\nmin = { destroyed = 2.5 }\n"}}, "",
+      {"min given a float",
+       {{"news.toml", "[[news]]\nid = \"rout\"\nmin = { destroyed = 2.5 }\n"}},
+       "",
        "news.toml: invalid type: floating point `2.5`, expected i64\nin `min.destroyed`\n"},
       {"era without colours",
        {{"eras.toml", "[[era]]\nid = \"x\"\nname = \"X\"\nstart = 1\ndecor = \"d\"\nheading_font = \"h\"\n"
                       "body_font = \"b\"\nbody_size = 1\ncolour = {}\n"}},
-       "", "eras.toml: missing field `colors`\n"},
-      {"illustration tags not a list", {{"illustrations.toml", "[[illustration]]\nid = \"i\"\nfile = \"f\"\ntags = \"war\"\n"}},
-       "", "illustrations.toml: invalid type: string \"war\", expected a sequence\nin `tags`\n"},
+       "",
+       "eras.toml: missing field `colors`\n"},
+      {"illustration tags not a list",
+       {{"illustrations.toml", "[[illustration]]\nid = \"i\"\nfile = \"f\"\ntags = \"war\"\n"}},
+       "",
+       "illustrations.toml: invalid type: string \"war\", expected a sequence\nin `tags`\n"},
   });
 }
 
 TEST(RecordReader, EnumerationForms) {
   const auto construction = [](const std::string& effect) {
-    return Files{{"constructions.toml",
-                  "[[construction]]\nid = \"c\"\nname = \"C\"\ncost = 1\neffect = " + effect + "\n"}};
+    return Files{
+        {"constructions.toml", "[[construction]]\nid = \"c\"\nname = \"C\"\ncost = 1\neffect = " + effect + "\n"}};
   };
   const std::string prefix = "constructions.toml: ";
   const std::string path = "\nin `effect`\n";
@@ -139,13 +180,13 @@ TEST(RecordReader, EnumerationForms) {
       {"non-empty array", construction("{ infrastructure = [1] }"), "", prefix + "expected empty array" + path},
       {"scalar value", construction("{ infrastructure = 5 }"), "", prefix + "expected table, found integer" + path},
       {"unknown one-key table", construction("{ bridge = {} }"), "",
-       prefix +
-           "unknown variant `bridge`, expected one of `civilian_factory`, `military_factory`, `infrastructure`" +
+       prefix + "unknown variant `bridge`, expected one of `civilian_factory`, `military_factory`, `infrastructure`" +
            path},
       {"table form over an empty table", construction("{ infrastructure = {} }"), "", ""},
       {"table form over an empty array", construction("{ military_factory = [] }"), "", ""},
       {"role in another case",
-       {{"templates.toml", "[[template]]\nid = \"t\"\nname = \"T\"\nrole = \"Line\"\nbattalions = {}\n"}}, "",
+       {{"templates.toml", "[[template]]\nid = \"t\"\nname = \"T\"\nrole = \"Line\"\nbattalions = {}\n"}},
+       "",
        "templates.toml: unknown variant `Line`, expected one of `line`, `mobile`, `armored`, `custom`\nin `role`\n"},
   });
   const Content c = load_with_base(construction("{ military_factory = [] }"));
@@ -154,15 +195,20 @@ TEST(RecordReader, EnumerationForms) {
 
 TEST(RecordReader, BadValuesWinOverMissingKeysAndSmallestKeyFirst) {
   check_cases({
-      {"two bad rules", {}, "[rules]\nfactory_output = \"a\"\nattrition_below = \"b\"\n",
+      {"two bad rules",
+       {},
+       "[rules]\nfactory_output = \"a\"\nattrition_below = \"b\"\n",
        "pack.toml: invalid type: string \"b\", expected u32\nin `attrition_below`\n"},
       {"missing key and a bad value",
-       {{"news.toml", "[[news]]\nid = \"n\"\nimportance = 256\n"}}, "",
+       {{"news.toml", "[[news]]\nid = \"n\"\nimportance = 256\n"}},
+       "",
        "news.toml: invalid value: integer `256`, expected u8\nin `importance`\n"},
       {"no id and no event", {{"news.toml", "[[news]]\nimage = \"map\"\n"}}, "", "news.toml: missing field `id`\n"},
       {"no event", {{"news.toml", "[[news]]\nid = \"n\"\n"}}, "", "news.toml: missing field `event`\n"},
       {"unknown keys are skipped unchecked",
-       {{"news.toml", "[[news]]\nid = \"n\"\nevent = \"e\"\nheadline = 5\n"}}, "[rules]\nbogus = [1, 2]\n", ""},
+       {{"news.toml", "[[news]]\nid = \"n\"\nevent = \"e\"\nheadline = 5\n"}},
+       "[rules]\nbogus = [1, 2]\n",
+       ""},
   });
   // A whole [rules] that lacks training_hours and has a text under supply_range: the value
   // is reported, since values are read before missing keys are looked for.
@@ -201,9 +247,13 @@ TEST(RecordReader, IntegerWidths) {
       {"importance_player 2.5", news("importance_player", "2.5"), "",
        "news.toml: invalid type: floating point `2.5`, expected u8\nin `importance_player`\n"},
       {"max_infrastructure 255", {}, "[rules]\nmax_infrastructure = 255\n", ""},
-      {"max_infrastructure 256", {}, "[rules]\nmax_infrastructure = 256\n",
+      {"max_infrastructure 256",
+       {},
+       "[rules]\nmax_infrastructure = 256\n",
        "pack.toml: invalid value: integer `256`, expected u8\nin `max_infrastructure`\n"},
-      {"start year beyond i32", {}, "[scenario]\nstart_year = -2147483649\n",
+      {"start year beyond i32",
+       {},
+       "[scenario]\nstart_year = -2147483649\n",
        "pack.toml: invalid value: integer `-2147483649`, expected i32\nin `start_year`\n"},
       {"unsigned 64-bit at the signed limit", {}, "[rules]\nsupply_range = 9223372036854775807\n", ""},
   });
@@ -214,13 +264,21 @@ TEST(RecordReader, IntegerWidths) {
 TEST(RecordReader, SectionsOfOtherKinds) {
   check_cases({
       {"rules as an integer", {}, "rules = 5\n", "pack.toml: invalid type: integer `5`, expected struct Rules\n"},
-      {"scenario as a text", {}, "scenario = \"x\"\n",
+      {"scenario as a text",
+       {},
+       "scenario = \"x\"\n",
        "pack.toml: invalid type: string \"x\", expected struct Scenario\n"},
-      {"scenario too short", {}, "scenario = [1936, 1]\n",
+      {"scenario too short",
+       {},
+       "scenario = [1936, 1]\n",
        "pack.toml: invalid length 2, expected struct Scenario with 4 elements\n"},
-      {"newspapers of the wrong kind", {{"news.toml", "newspapers = 5\n"}}, "",
+      {"newspapers of the wrong kind",
+       {{"news.toml", "newspapers = 5\n"}},
+       "",
        "news.toml: invalid type: integer `5`, expected struct Newspapers\n"},
-      {"newspapers too long", {{"news.toml", "newspapers = [[], \"w\", 3]\n"}}, "",
+      {"newspapers too long",
+       {{"news.toml", "newspapers = [[], \"w\", 3]\n"}},
+       "",
        "news.toml: invalid length 3, expected fewer elements in array\n"},
   });
 }
@@ -240,11 +298,13 @@ TEST(RecordReader, PositionalFormReadsLikeTheTable) {
 
   // An era as eight values replaces the base list (its item is not a table with an id).
   const Content eras = load_with_base(
-      {{"eras.toml", "era = [[\"canvas\", \"War years\", 1939, \"canvas\", \"h\", \"b\", 15, { panel = \"#000000\" }]]\n"}});
+      {{"eras.toml",
+        "era = [[\"canvas\", \"War years\", 1939, \"canvas\", \"h\", \"b\", 15, { panel = \"#000000\" }]]\n"}});
   ASSERT_EQ(eras.eras.size(), 1u);
   EXPECT_EQ(eras.eras[0], (EraDef{"canvas", "War years", 1939, "canvas", "h", "b", 15, {{"panel", "#000000"}}}));
-  EXPECT_EQ(outcome_with_base({{"eras.toml", "era = [[\"canvas\", \"War years\", 1939, \"canvas\", \"h\", \"b\", 15]]\n"}}),
-            "eras.toml: invalid length 7, expected struct EraDef with 8 elements\n");
+  EXPECT_EQ(
+      outcome_with_base({{"eras.toml", "era = [[\"canvas\", \"War years\", 1939, \"canvas\", \"h\", \"b\", 15]]\n"}}),
+      "eras.toml: invalid length 7, expected struct EraDef with 8 elements\n");
 
   // A battalion may leave out its trailing optional values, but not `equipment`.
   const Content battalions = load_with_base(
@@ -253,8 +313,9 @@ TEST(RecordReader, PositionalFormReadsLikeTheTable) {
   EXPECT_EQ(battalions.battalions,
             (std::vector<BattalionDef>{
                 {"infantry", "Infantry", 1000, {100, 0, 0, 0}, 800, 3, 5, 2, false, "infantry", 0, 0}}));
-  EXPECT_EQ(outcome_with_base({{"battalions.toml", "battalion = [[\"infantry\", \"Infantry\", 1000, 800, 3, 5, 2]]\n"}}),
-            "battalions.toml: invalid type: integer `800`, expected a map\nin `equipment`\n");
+  EXPECT_EQ(
+      outcome_with_base({{"battalions.toml", "battalion = [[\"infantry\", \"Infantry\", 1000, 800, 3, 5, 2]]\n"}}),
+      "battalions.toml: invalid type: integer `800`, expected a map\nin `equipment`\n");
 
   // News needs only id and event.
   const Content news = load_with_base({{"news.toml", "news = [[\"n\", \"e\"]]\n"}});
@@ -313,7 +374,8 @@ TEST(ResolveOrder, MissingTablesInStepOrder) {
 
   const std::string manifest = "id = \"base\"\nname = \"Vardeck\"\nversion = \"0.1.0\"\n";
   EXPECT_EQ(outcome({base_with({{"pack.toml", manifest}})}), "invalid content: pack.toml has no [rules] section");
-  EXPECT_EQ(outcome({base_with({{"pack.toml", manifest + "[rules]\n"}})}), "pack.toml: missing field `factory_output`\n");
+  EXPECT_EQ(outcome({base_with({{"pack.toml", manifest + "[rules]\n"}})}),
+            "pack.toml: missing field `factory_output`\n");
   // With [rules] present, the scenario is looked at next.
   PackSource no_scenario = content::base_source();
   std::string& text = no_scenario["pack.toml"];
@@ -330,36 +392,52 @@ TEST(ResolveOrder, MissingTablesInStepOrder) {
 TEST(ResolveOrder, CompetingFaultsWithinAndAcrossTables) {
   // Repeated ids survive only within the first pack that provides a file (later packs merge
   // by id), so the base file itself is replaced here.
-  EXPECT_EQ(outcome({base_with({{"equipment.toml",
-                                 "[[equipment]]\nid = \"rifles\"\nname = \"R\"\nunit = \"u\"\ncost = 1\n"
-                                 "resources = { gold = 1 }\n"
-                                 "[[equipment]]\nid = \"rifles\"\nname = \"R\"\nunit = \"u\"\ncost = 1\n"}})}),
+  EXPECT_EQ(outcome({base_with(
+                {{"equipment.toml", "[[equipment]]\nid = \"rifles\"\nname = \"R\"\nunit = \"u\"\ncost = 1\n"
+                                    "resources = { gold = 1 }\n"
+                                    "[[equipment]]\nid = \"rifles\"\nname = \"R\"\nunit = \"u\"\ncost = 1\n"}})}),
             "invalid content: duplicate equipment id 'rifles'");
   check_cases({
       {"battalions: duplicate before unknown equipment",
-       {{"battalions.toml", "battalion = [[\"b\", \"B\", 1, { lasers = 1 }, 1, 1, 1, 1], [\"b\", \"B\", 1, {}, 1, 1, 1, 1]]\n"}},
-       "", "invalid content: duplicate battalion id 'b'"},
+       {{"battalions.toml",
+         "battalion = [[\"b\", \"B\", 1, { lasers = 1 }, 1, 1, 1, 1], [\"b\", \"B\", 1, {}, 1, 1, 1, 1]]\n"}},
+       "",
+       "invalid content: duplicate battalion id 'b'"},
       {"templates: unknown battalion before duplicate",
-       {{"templates.toml", "template = [[\"t\", \"T\", \"line\", { infantry = 1 }], [\"t\", \"T\", \"line\", { cavalry = 1 }]]\n"}},
-       "", "invalid content: t refers to unknown battalion 'cavalry'"},
+       {{"templates.toml",
+         "template = [[\"t\", \"T\", \"line\", { infantry = 1 }], [\"t\", \"T\", \"line\", { cavalry = 1 }]]\n"}},
+       "",
+       "invalid content: t refers to unknown battalion 'cavalry'"},
       {"unknown keys: the first by bytes",
-       {{"equipment.toml", kEquipmentHead + "cost = 1\nresources = { zinc = 1, Uranium = 2, steel = 1 }\n"}}, "",
+       {{"equipment.toml", kEquipmentHead + "cost = 1\nresources = { zinc = 1, Uranium = 2, steel = 1 }\n"}},
+       "",
        "invalid content: bad refers to unknown resource 'Uranium'"},
       {"deposit: terrain before resource",
-       {{"deposits.toml", "[[deposit]]\nid = \"d\"\nterrain = \"Mountains\"\nresource = \"gold\"\nchance = 1\nmin = 1\nmax = 1\n"}},
-       "", "invalid content: deposit 'd' has unknown terrain 'Mountains'"},
+       {{"deposits.toml",
+         "[[deposit]]\nid = \"d\"\nterrain = \"Mountains\"\nresource = \"gold\"\nchance = 1\nmin = 1\nmax = 1\n"}},
+       "",
+       "invalid content: deposit 'd' has unknown terrain 'Mountains'"},
       {"deposit: resource before amounts",
-       {{"deposits.toml", "[[deposit]]\nid = \"d\"\nterrain = \"ocean\"\nresource = \"gold\"\nchance = 1\nmin = 5\nmax = 1\n"}},
-       "", "invalid content: deposit 'd' has unknown resource 'gold'"},
+       {{"deposits.toml",
+         "[[deposit]]\nid = \"d\"\nterrain = \"ocean\"\nresource = \"gold\"\nchance = 1\nmin = 5\nmax = 1\n"}},
+       "",
+       "invalid content: deposit 'd' has unknown resource 'gold'"},
       {"deposit: min above max",
-       {{"deposits.toml", "[[deposit]]\nid = \"d\"\nterrain = \"ocean\"\nresource = \"oil\"\nchance = 1\nmin = 5\nmax = 4\n"}},
-       "", "invalid content: deposit 'd' has min > max"},
-      {"fuel checked before the scenario", {}, "[rules]\nfuel_resource = \"Oil\"\nscenario = 3\n",
+       {{"deposits.toml",
+         "[[deposit]]\nid = \"d\"\nterrain = \"ocean\"\nresource = \"oil\"\nchance = 1\nmin = 5\nmax = 4\n"}},
+       "",
+       "invalid content: deposit 'd' has min > max"},
+      {"fuel checked before the scenario",
+       {},
+       "[rules]\nfuel_resource = \"Oil\"\nscenario = 3\n",
        "invalid content: fuel resource 'Oil' is not defined"},
       {"news entry before newspapers",
-       {{"news.toml", "newspapers = 1\n[[news]]\nid = \"x\"\n"}}, "", "news.toml: missing field `event`\n"},
+       {{"news.toml", "newspapers = 1\n[[news]]\nid = \"x\"\n"}},
+       "",
+       "news.toml: missing field `event`\n"},
       {"newspapers before illustrations",
-       {{"news.toml", "[newspapers]\nworld = 1\n"}, {"illustrations.toml", "illustration = 1\n"}}, "",
+       {{"news.toml", "[newspapers]\nworld = 1\n"}, {"illustrations.toml", "illustration = 1\n"}},
+       "",
        "news.toml: invalid type: integer `1`, expected a string\nin `world`\n"},
   });
 }
@@ -396,7 +474,7 @@ TEST(ResolveTables, TemplatesNeedABattalion) {
 
 TEST(ResolveTables, TerrainTakesTheFirstEntryOfEachIdInTerrainOrder) {
   std::string reordered;
-  const std::vector<std::string> ids = {"tundra", "hills", "Hills", "ocean",  "plains", "forest",
+  const std::vector<std::string> ids = {"tundra", "hills",     "Hills",  "ocean", "plains", "forest",
                                         "hills",  "mountains", "desert", "marsh", "swamp"};
   for (std::size_t i = 0; i < ids.size(); ++i) {
     reordered += "[[terrain]]\nid = \"" + ids[i] + "\"\nmovement = " + std::to_string(10 + i) +
@@ -417,7 +495,8 @@ TEST(ResolveTables, TerrainTakesTheFirstEntryOfEachIdInTerrainOrder) {
     }
     return text;
   };
-  EXPECT_EQ(outcome({base_with({{"terrain.toml", without({"marsh"})}})}), "invalid content: terrain 'marsh' is not defined");
+  EXPECT_EQ(outcome({base_with({{"terrain.toml", without({"marsh"})}})}),
+            "invalid content: terrain 'marsh' is not defined");
   EXPECT_EQ(outcome({base_with({{"terrain.toml", without({"tundra", "forest"})}})}),
             "invalid content: terrain 'forest' is not defined");
   EXPECT_EQ(outcome({base_with({{"terrain.toml", "[[terrain]]\nid = \"ocean\"\nmovement = 1\n"}})}),
@@ -425,10 +504,9 @@ TEST(ResolveTables, TerrainTakesTheFirstEntryOfEachIdInTerrainOrder) {
 }
 
 TEST(ResolveTables, DepositsKeepTheirOrderAndRepeats) {
-  const Content c = load_with_base({{"deposits.toml",
-                                     "deposit = [[\"mountain_ore\", \"ocean\", \"oil\", 0, 0, 0], "
-                                     "[\"sea_oil\", \"ocean\", \"oil\", 250, 3, 3, true], "
-                                     "[\"sea_oil\", \"ocean\", \"coal\", 1, 1, 1]]\n"}});
+  const Content c = load_with_base({{"deposits.toml", "deposit = [[\"mountain_ore\", \"ocean\", \"oil\", 0, 0, 0], "
+                                                      "[\"sea_oil\", \"ocean\", \"oil\", 250, 3, 3, true], "
+                                                      "[\"sea_oil\", \"ocean\", \"coal\", 1, 1, 1]]\n"}});
   // The positional items replace the base list as a whole.
   EXPECT_EQ(c.deposits, (std::vector<DepositRule>{
                             {"mountain_ore", Terrain::Ocean, ResourceId{1}, 0, 0, 0, false},
@@ -439,11 +517,11 @@ TEST(ResolveTables, DepositsKeepTheirOrderAndRepeats) {
 
 TEST(ResolveTables, ErasSortStablyByStart) {
   const std::string era_tail = "decor = \"d\"\nheading_font = \"h\"\nbody_font = \"b\"\nbody_size = 1\ncolors = {}\n";
-  const Content c = load_with_base({{"eras.toml", "[[era]]\nid = \"interwar\"\nname = \"I\"\nstart = 1920\n" + era_tail +
-                                                      "[[era]]\nid = \"late\"\nname = \"L\"\nstart = 1939\n" + era_tail +
-                                                      "[[era]]\nid = \"ancient\"\nname = \"A\"\nstart = -50\n" + era_tail +
-                                                      "[[era]]\nid = \"late\"\nname = \"L2\"\nstart = 1920\n" +
-                                                      era_tail}});
+  const Content c =
+      load_with_base({{"eras.toml", "[[era]]\nid = \"interwar\"\nname = \"I\"\nstart = 1920\n" + era_tail +
+                                        "[[era]]\nid = \"late\"\nname = \"L\"\nstart = 1939\n" + era_tail +
+                                        "[[era]]\nid = \"ancient\"\nname = \"A\"\nstart = -50\n" + era_tail +
+                                        "[[era]]\nid = \"late\"\nname = \"L2\"\nstart = 1920\n" + era_tail}});
   std::vector<std::string> order;
   for (const EraDef& e : c.eras) order.push_back(e.id + "/" + e.name);
   // The second "late" entry of the add-on merges into the first, which then starts in 1920,
@@ -498,28 +576,39 @@ TEST(AddOnPacks, AddChangeRemove) {
   const std::vector<AddOn> cases = {
       {"add a resource", {{"resources.toml", "[[resource]]\nid = \"aluminium\"\nname = \"Aluminium\"\n"}}, "", ""},
       {"change one rule", {}, "[rules]\nfactory_output = 6000\n", ""},
-      {"remove a resource still used by equipment", {{"resources.toml", "[[resource]]\nid = \"rubber\"\nremove = true\n"}},
-       "", "invalid content: trucks refers to unknown resource 'rubber'"},
+      {"remove a resource still used by equipment",
+       {{"resources.toml", "[[resource]]\nid = \"rubber\"\nremove = true\n"}},
+       "",
+       "invalid content: trucks refers to unknown resource 'rubber'"},
       {"remove a battalion still used by a template",
-       {{"battalions.toml", "[[battalion]]\nid = \"artillery\"\nremove = true\n"}}, "",
+       {{"battalions.toml", "[[battalion]]\nid = \"artillery\"\nremove = true\n"}},
+       "",
        "invalid content: infantry_division refers to unknown battalion 'artillery'"},
-      {"remove a terrain", {{"terrain.toml", "[[terrain]]\nid = \"desert\"\nremove = true\n"}}, "",
+      {"remove a terrain",
+       {{"terrain.toml", "[[terrain]]\nid = \"desert\"\nremove = true\n"}},
+       "",
        "invalid content: terrain 'desert' is not defined"},
       {"remove a deposit's resource after freeing the equipment",
        {{"resources.toml", "[[resource]]\nid = \"rubber\"\nremove = true\n"},
         {"equipment.toml", "[[equipment]]\nid = \"trucks\"\nremove = true\n"},
-        {"battalions.toml", "[[battalion]]\nid = \"motorized\"\nremove = true\n[[battalion]]\nid = \"armor\"\nremove = true\n"},
+        {"battalions.toml",
+         "[[battalion]]\nid = \"motorized\"\nremove = true\n[[battalion]]\nid = \"armor\"\nremove = true\n"},
         {"templates.toml", "[[template]]\nid = \"motorized_division\"\nremove = true\n"
                            "[[template]]\nid = \"armored_division\"\nremove = true\n"}},
-       "", "invalid content: deposit 'forest_rubber' has unknown resource 'rubber'"},
+       "",
+       "invalid content: deposit 'forest_rubber' has unknown resource 'rubber'"},
       {"remove every template", {{"templates.toml", "template = []\n"}}, "", "invalid content: no template defined"},
-      {"remove an entry that does not exist", {{"equipment.toml", "[[equipment]]\nid = \"lasers\"\nremove = true\n"}}, "",
+      {"remove an entry that does not exist",
+       {{"equipment.toml", "[[equipment]]\nid = \"lasers\"\nremove = true\n"}},
+       "",
        ""},
       {"add a template naming a new battalion",
        {{"battalions.toml", "[[battalion]]\nid = \"cavalry\"\nname = \"C\"\nmanpower = 1\nspeed = 1\nattack = 1\n"
                             "defense = 1\nwidth = 1\n"},
-        {"templates.toml", "[[template]]\nid = \"cav\"\nname = \"Cav\"\nrole = { mobile = {} }\nbattalions = { cavalry = 2 }\n"}},
-       "", ""},
+        {"templates.toml",
+         "[[template]]\nid = \"cav\"\nname = \"Cav\"\nrole = { mobile = {} }\nbattalions = { cavalry = 2 }\n"}},
+       "",
+       ""},
   };
   for (const AddOn& c : cases) {
     EXPECT_EQ(outcome_with_base(c.files, c.pack_extra), c.expected) << c.what;
@@ -626,13 +715,19 @@ TEST(Fingerprint, GameDataCounts) {
 TEST(Fingerprint, TextEndsWithClearedPresentationAndFuel) {
   Content c = base_copy();
   const std::string with_fuel = content::fingerprint_text(c);
-  EXPECT_TRUE(with_fuel.ends_with(R"("eras":[],"fuel":1,"news":[],"newspapers":{"names":[],"world":""},"illustrations":[]})"));
-  EXPECT_NE(with_fuel.find(R"({"id":"mountain_ore","terrain":"Mountains","resource":0,"chance":60,"min":2,"max":6,"south":false})"),
-            std::string::npos);
+  EXPECT_TRUE(
+      with_fuel.ends_with(R"("eras":[],"fuel":1,"news":[],"newspapers":{"names":[],"world":""},"illustrations":[]})"));
+  EXPECT_NE(
+      with_fuel.find(
+          R"({"id":"mountain_ore","terrain":"Mountains","resource":0,"chance":60,"min":2,"max":6,"south":false})"),
+      std::string::npos);
   c.fuel.reset();
   EXPECT_NE(content::fingerprint_text(c).find(R"("fuel":null)"), std::string::npos);
   c.packs[0].id = "a\"b\\c\n\x01/\x7f";
-  EXPECT_NE(content::fingerprint_text(c).find(R"("id":"a\"b\\c\n\u0001/)" "\x7f" R"(")"), std::string::npos);
+  EXPECT_NE(content::fingerprint_text(c).find(R"("id":"a\"b\\c\n\u0001/)"
+                                              "\x7f"
+                                              R"(")"),
+            std::string::npos);
 }
 
 // The manifest goes through the same record reader before anything is merged.

@@ -137,8 +137,8 @@ TEST(ContentRobustness, TruncatedFiles) {
 TEST(ContentRobustness, ByteFlips) {
   std::mt19937_64 rng(1234);
   Outcome outcome;
-  const std::vector<unsigned char> specials = {0x00, 0xff, 0x80, '"', '\'', '[', ']', '{', '}',
-                                               '=', '\n', '\\', '.', '#', 0xc3, ','};
+  const std::vector<unsigned char> specials = {0x00, 0xff, 0x80, '"',  '\'', '[', ']',  '{',
+                                               '}',  '=',  '\n', '\\', '.',  '#', 0xc3, ','};
   for (const auto& [name, text] : base_files()) {
     for (int i = 0; i < 50; ++i) {
       std::string flipped = text;
@@ -152,12 +152,35 @@ TEST(ContentRobustness, ByteFlips) {
 }
 
 TEST(ContentRobustness, ValuesReplaced) {
-  const std::vector<std::string> values = {
-      "0", "-1", "1", "255", "256", "65535", "65536", "4294967295", "4294967296",
-      "9223372036854775807", "-9223372036854775808", "18446744073709551615",
-      "99999999999999999999999", "1.5", "-0.0", "inf", "nan", "1e400", "true", "\"\"",
-      "\"text\"", "[]", "[1, 2]", "{}", "{ x = 1 }", "1979-05-27", "0x7fffffff",
-      "\"\xff\xfe\"", "[[1], [2]]"};
+  const std::vector<std::string> values = {"0",
+                                           "-1",
+                                           "1",
+                                           "255",
+                                           "256",
+                                           "65535",
+                                           "65536",
+                                           "4294967295",
+                                           "4294967296",
+                                           "9223372036854775807",
+                                           "-9223372036854775808",
+                                           "18446744073709551615",
+                                           "99999999999999999999999",
+                                           "1.5",
+                                           "-0.0",
+                                           "inf",
+                                           "nan",
+                                           "1e400",
+                                           "true",
+                                           "\"\"",
+                                           "\"text\"",
+                                           "[]",
+                                           "[1, 2]",
+                                           "{}",
+                                           "{ x = 1 }",
+                                           "1979-05-27",
+                                           "0x7fffffff",
+                                           "\"\xff\xfe\"",
+                                           "[[1], [2]]"};
   Outcome outcome;
   std::mt19937_64 rng(99);
   for (const auto& [name, text] : base_files()) {
@@ -270,8 +293,7 @@ TEST(ContentRobustness, DeepNesting) {
     for (const std::string& doc : {arrays, tables, dotted, headers, unclosed}) {
       for (const std::string file : {"pack.toml", "news.toml"}) {
         std::string text = content::base_source().at(file);
-        load_checked({with_file(file, text + "\n" + doc)}, outcome,
-                     file + " nested " + std::to_string(depth));
+        load_checked({with_file(file, text + "\n" + doc)}, outcome, file + " nested " + std::to_string(depth));
       }
     }
   }
@@ -280,19 +302,70 @@ TEST(ContentRobustness, DeepNesting) {
 
 TEST(ContentRobustness, OddDocuments) {
   const std::vector<std::string> docs = {
-      "a = \"\\uD800\"", "a = \"\\uDFFF\"", "a = \"\\U00110000\"", "a = \"\\U0010FFFF\"",
-      "a = \"\\x41\"", "a = \"\\u00\"", "a = \"\\", "a = \"\xc0\xaf\"", "a = '\xed\xa0\x80'",
-      "a = 1__0", "a = 01", "a = +inf", "a = -nan", "a = 0b102", "a = 0o8", "a = 0x", "a = 1e",
-      "a = 1.e5", "a = .5", "a = 0x8000000000000000", "a = -0x1", "a = 1e-400",
-      "a = 1979-13-45T25:61:61Z", "a = 1979-05-27T07:32:00.9999999999999999999+25:00",
-      "a = 00:00:60", "a = 9999-12-31", "a = 0000-00-00",
-      "[a]\n[a]", "a = 1\n[a]", "[[a]]\n[a]", "a.b = 1\na = 2", "a = {b = 1}\n[a.c]",
-      "[a]\nb = 1\n[a.b]", "a = []\n[[a]]", "[[a]]\n[[a.b]]\n[a.b.c]\n[[a]]",
-      "a = '''x'''''", "a = \"\"\"\\\n\"\"\"", "a = \"\"\"\"\"\"\"\"", "a = \"\"\"", "a = '''",
-      "\"\" = 1", "'' = 1", "a.\"\".b = 1", "\xef\xbb\xbf" "a = 1", "a = 1\r\nb = 2", "a = 1\rb = 2",
-      std::string("a = 1\0b = 2", 11), "a = [1,,2]", "a = [1 2]", "a = {b = 1,}", "a = {b = 1, b = 2}",
-      "a = {\nb = 1}", "id = 'x'\nid = 'y'", "=", "[", "[[", "]]", "[]", "[[]]", "a.=1", ".a = 1",
-      std::string(100000, 'k') + " = 1", "a = \"" + std::string(1000000, 'x') + "\"",
+      "a = \"\\uD800\"",
+      "a = \"\\uDFFF\"",
+      "a = \"\\U00110000\"",
+      "a = \"\\U0010FFFF\"",
+      "a = \"\\x41\"",
+      "a = \"\\u00\"",
+      "a = \"\\",
+      "a = \"\xc0\xaf\"",
+      "a = '\xed\xa0\x80'",
+      "a = 1__0",
+      "a = 01",
+      "a = +inf",
+      "a = -nan",
+      "a = 0b102",
+      "a = 0o8",
+      "a = 0x",
+      "a = 1e",
+      "a = 1.e5",
+      "a = .5",
+      "a = 0x8000000000000000",
+      "a = -0x1",
+      "a = 1e-400",
+      "a = 1979-13-45T25:61:61Z",
+      "a = 1979-05-27T07:32:00.9999999999999999999+25:00",
+      "a = 00:00:60",
+      "a = 9999-12-31",
+      "a = 0000-00-00",
+      "[a]\n[a]",
+      "a = 1\n[a]",
+      "[[a]]\n[a]",
+      "a.b = 1\na = 2",
+      "a = {b = 1}\n[a.c]",
+      "[a]\nb = 1\n[a.b]",
+      "a = []\n[[a]]",
+      "[[a]]\n[[a.b]]\n[a.b.c]\n[[a]]",
+      "a = '''x'''''",
+      "a = \"\"\"\\\n\"\"\"",
+      "a = \"\"\"\"\"\"\"\"",
+      "a = \"\"\"",
+      "a = '''",
+      "\"\" = 1",
+      "'' = 1",
+      "a.\"\".b = 1",
+      "\xef\xbb\xbf"
+      "a = 1",
+      "a = 1\r\nb = 2",
+      "a = 1\rb = 2",
+      std::string("a = 1\0b = 2", 11),
+      "a = [1,,2]",
+      "a = [1 2]",
+      "a = {b = 1,}",
+      "a = {b = 1, b = 2}",
+      "a = {\nb = 1}",
+      "id = 'x'\nid = 'y'",
+      "=",
+      "[",
+      "[[",
+      "]]",
+      "[]",
+      "[[]]",
+      "a.=1",
+      ".a = 1",
+      std::string(100000, 'k') + " = 1",
+      "a = \"" + std::string(1000000, 'x') + "\"",
   };
   Outcome outcome;
   for (const std::string& doc : docs) {
@@ -313,11 +386,10 @@ TEST(ContentRobustness, OddDocuments) {
   EXPECT_GT(outcome.refused, 0u);
 }
 
-PackSource extra_pack(const std::string& id, const std::string& requires_list,
-                      const std::string& rules = "") {
+PackSource extra_pack(const std::string& id, const std::string& requires_list, const std::string& rules = "") {
   PackSource pack;
-  pack["pack.toml"] = "id = \"" + id + "\"\nname = \"" + id + "\"\nversion = \"1\"\nrequires = [" +
-                      requires_list + "]\n" + rules;
+  pack["pack.toml"] =
+      "id = \"" + id + "\"\nname = \"" + id + "\"\nversion = \"1\"\nrequires = [" + requires_list + "]\n" + rules;
   return pack;
 }
 
@@ -343,7 +415,8 @@ TEST(ContentRobustness, PackLists) {
       {"a patch of huge rules",
        {base, extra_pack("a", "\"base\"", "[rules]\ntraining_hours = 4294967295\nmax_battalions = 0\n")}},
       {"a patch of the wrong type", {base, extra_pack("a", "\"base\"", "rules = 5\n")}},
-      {"a patch removing a rule table", {base, extra_pack("a", "\"base\"", "[scenario]\nstart_month = 13\nstart_day = 0\n")}},
+      {"a patch removing a rule table",
+       {base, extra_pack("a", "\"base\"", "[scenario]\nstart_month = 13\nstart_day = 0\n")}},
   };
   Outcome outcome;
   for (const Case& c : cases) load_checked(c.packs, outcome, c.what);
@@ -438,11 +511,11 @@ void run_generated(const std::shared_ptr<const Content>& content, int days) {
   ASSERT_GE(sim.world.countries.size(), 2u);
   for (std::size_t c = 0; c + 1 < sim.world.countries.size(); c += 2) {
     TickReport report;
-    (void)sim.apply(DeclareWar{CountryId(static_cast<std::uint16_t>(c)), CountryId(static_cast<std::uint16_t>(c + 1))}, report);
+    (void)sim.apply(DeclareWar{CountryId(static_cast<std::uint16_t>(c)), CountryId(static_cast<std::uint16_t>(c + 1))},
+                    report);
   }
   for (int h = 0; h < days * 24; ++h) sim.tick();
-  hostile::expect_consistent(sim, sim.geo.provinces.size(), sim.geo.states.size(),
-                             sim.world.countries.size());
+  hostile::expect_consistent(sim, sim.geo.provinces.size(), sim.geo.states.size(), sim.world.countries.size());
   hostile::run_hostile(sim, 2424, 4, 30, 24, {{CountryId(0), CountryId(1)}});
 }
 
@@ -485,28 +558,45 @@ TEST(ContentRobustness, GamesOnExtremeContent) {
   const std::string huge64 = "9223372036854775807";  // the largest TOML integer
   const std::string huge32 = "4294967295";
   const std::vector<std::pair<std::string, std::shared_ptr<const Content>>> contents = {
-      {"zero rules",
-       extreme_content({{"factory_output", "0"}, {"construction_output", "0"},
-                        {"max_factories_per_project", "0"}, {"consumer_goods_permille", "0"},
-                        {"efficiency_start", "0"}, {"efficiency_cap", "0"}, {"max_infrastructure", "0"},
-                        {"training_hours", "0"}, {"supply_range", "0"}, {"supply_falloff", "0"},
-                        {"supply_per_infrastructure", "0"}, {"attrition_below", "0"},
-                        {"divisions_per_army", "0"}, {"commander_experience_per_level", "0"},
-                        {"starting_stockpile_days", "0"}})},
-      {"huge rules",
-       extreme_content({{"factory_output", huge64}, {"construction_output", huge64},
-                        {"max_factories_per_project", huge64}, {"consumer_goods_permille", "5000"},
-                        {"efficiency_start", huge32}, {"efficiency_cap", huge32},
-                        {"max_infrastructure", "255"}, {"max_battalions", huge32},
-                        {"training_hours", huge32}, {"supply_range", huge64}, {"supply_falloff", huge64},
-                        {"supply_per_infrastructure", huge64}, {"attrition_below", huge32},
-                        {"divisions_per_army", huge32}, {"commander_attack_per_level", huge32},
-                        {"commander_defense_per_level", huge32}, {"commander_logistics_per_level", huge32},
-                        {"commander_planning_per_level", huge32}, {"commander_experience_per_level", huge32},
-                        {"starting_stockpile_days", huge64}})},
-      {"consumer goods above everything, training 0",
-       extreme_content({{"consumer_goods_permille", "1001"}, {"training_hours", "0"},
-                        {"max_infrastructure", "255"}, {"supply_range", "0"}})},
+      {"zero rules", extreme_content({{"factory_output", "0"},
+                                      {"construction_output", "0"},
+                                      {"max_factories_per_project", "0"},
+                                      {"consumer_goods_permille", "0"},
+                                      {"efficiency_start", "0"},
+                                      {"efficiency_cap", "0"},
+                                      {"max_infrastructure", "0"},
+                                      {"training_hours", "0"},
+                                      {"supply_range", "0"},
+                                      {"supply_falloff", "0"},
+                                      {"supply_per_infrastructure", "0"},
+                                      {"attrition_below", "0"},
+                                      {"divisions_per_army", "0"},
+                                      {"commander_experience_per_level", "0"},
+                                      {"starting_stockpile_days", "0"}})},
+      {"huge rules", extreme_content({{"factory_output", huge64},
+                                      {"construction_output", huge64},
+                                      {"max_factories_per_project", huge64},
+                                      {"consumer_goods_permille", "5000"},
+                                      {"efficiency_start", huge32},
+                                      {"efficiency_cap", huge32},
+                                      {"max_infrastructure", "255"},
+                                      {"max_battalions", huge32},
+                                      {"training_hours", huge32},
+                                      {"supply_range", huge64},
+                                      {"supply_falloff", huge64},
+                                      {"supply_per_infrastructure", huge64},
+                                      {"attrition_below", huge32},
+                                      {"divisions_per_army", huge32},
+                                      {"commander_attack_per_level", huge32},
+                                      {"commander_defense_per_level", huge32},
+                                      {"commander_logistics_per_level", huge32},
+                                      {"commander_planning_per_level", huge32},
+                                      {"commander_experience_per_level", huge32},
+                                      {"starting_stockpile_days", huge64}})},
+      {"consumer goods above everything, training 0", extreme_content({{"consumer_goods_permille", "1001"},
+                                                                       {"training_hours", "0"},
+                                                                       {"max_infrastructure", "255"},
+                                                                       {"supply_range", "0"}})},
       {"zero costs and stats",
        extreme_content({{"training_hours", "0"}},
                        {{"equipment.toml", set_all(content::base_source().at("equipment.toml"), "cost", "0")},
@@ -517,46 +607,43 @@ TEST(ContentRobustness, GamesOnExtremeContent) {
                                          "defense", "0"),
                                  "manpower", "0")}})},
       {"huge costs and stats",
-       extreme_content({{"training_hours", "1"}},
-                       {{"equipment.toml",
-                         set_all(set_all(content::base_source().at("equipment.toml"), "cost", huge64),
-                                 "start_stock_per_million", huge64)},
-                        {"constructions.toml", set_all(content::base_source().at("constructions.toml"), "cost", huge64)},
-                        {"battalions.toml",
-                         set_all(set_all(set_all(set_all(set_all(content::base_source().at("battalions.toml"), "speed", huge64),
-                                                         "attack", huge64),
-                                                 "defense", huge64),
-                                         "supply", huge64),
-                                 "fuel", huge64)},
-                        {"terrain.toml",
-                         set_all(set_all(set_all(content::base_source().at("terrain.toml"), "movement", huge32),
-                                         "density", huge64),
-                                 "defense", huge64)}})},
+       extreme_content(
+           {{"training_hours", "1"}},
+           {{"equipment.toml", set_all(set_all(content::base_source().at("equipment.toml"), "cost", huge64),
+                                       "start_stock_per_million", huge64)},
+            {"constructions.toml", set_all(content::base_source().at("constructions.toml"), "cost", huge64)},
+            {"battalions.toml",
+             set_all(set_all(set_all(set_all(set_all(content::base_source().at("battalions.toml"), "speed", huge64),
+                                             "attack", huge64),
+                                     "defense", huge64),
+                             "supply", huge64),
+                     "fuel", huge64)},
+            {"terrain.toml",
+             set_all(set_all(set_all(content::base_source().at("terrain.toml"), "movement", huge32), "density", huge64),
+                     "defense", huge64)}})},
       {"zero terrain",
-       extreme_content({}, {{"terrain.toml",
-                             set_all(set_all(set_all(content::base_source().at("terrain.toml"), "movement", "0"),
-                                             "width", "0"),
-                                     "density", "0")}})},
+       extreme_content(
+           {}, {{"terrain.toml",
+                 set_all(set_all(set_all(content::base_source().at("terrain.toml"), "movement", "0"), "width", "0"),
+                         "density", "0")}})},
       {"empty and huge templates, zero widths",
-       extreme_content({{"training_hours", "0"}, {"max_battalions", "0"}},
-                       {{"templates.toml",
-                         set_all(content::base_source().at("templates.toml"), "battalions",
-                                 "{ infantry = 0 }")
-                             .append("[[template]]\nid = \"huge\"\nname = \"Huge\"\nrole = \"line\"\n"
-                                     "battalions = { infantry = 255, artillery = 255, motorized = 255, armor = 255 }\n")},
-                        {"battalions.toml",
-                         set_all(set_all(content::base_source().at("battalions.toml"), "width", "0"), "supply", "0")}})},
+       extreme_content(
+           {{"training_hours", "0"}, {"max_battalions", "0"}},
+           {{"templates.toml",
+             set_all(content::base_source().at("templates.toml"), "battalions", "{ infantry = 0 }")
+                 .append("[[template]]\nid = \"huge\"\nname = \"Huge\"\nrole = \"line\"\n"
+                         "battalions = { infantry = 255, artillery = 255, motorized = 255, armor = 255 }\n")},
+            {"battalions.toml",
+             set_all(set_all(content::base_source().at("battalions.toml"), "width", "0"), "supply", "0")}})},
       {"huge resource needs and deposits",
-       extreme_content({{"efficiency_start", "5000"}, {"efficiency_cap", "10"}, {"fuel_resource", "\"\""}},
-                       {{"equipment.toml",
-                         set_all(content::base_source().at("equipment.toml"), "resources",
-                                 "{ steel = " + huge64 + ", oil = " + huge64 + " }")},
-                        {"deposits.toml",
-                         set_all(set_all(set_all(content::base_source().at("deposits.toml"), "chance", "100"),
-                                         "min", huge32),
-                                 "max", huge32)}})},
-      {"the far future",
-       extreme_content({{"start_year", "2147483647"}, {"start_month", "12"}, {"start_day", "31"}})},
+       extreme_content(
+           {{"efficiency_start", "5000"}, {"efficiency_cap", "10"}, {"fuel_resource", "\"\""}},
+           {{"equipment.toml", set_all(content::base_source().at("equipment.toml"), "resources",
+                                       "{ steel = " + huge64 + ", oil = " + huge64 + " }")},
+            {"deposits.toml",
+             set_all(set_all(set_all(content::base_source().at("deposits.toml"), "chance", "100"), "min", huge32),
+                     "max", huge32)}})},
+      {"the far future", extreme_content({{"start_year", "2147483647"}, {"start_month", "12"}, {"start_day", "31"}})},
       {"the far past", extreme_content({{"start_year", "-2147483648"}})},
       {"a calendar out of range",
        extreme_content({{"start_year", "-2147483648"}, {"start_month", huge32}, {"start_day", huge32}})},

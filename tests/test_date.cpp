@@ -17,25 +17,18 @@ struct DateCase {
 
 TEST(GameDate, KnownHoursGiveTheirCivilDate) {
   const std::vector<DateCase> cases = {
-      {0, {1970, 1, 1}, 0},
-      {-1, {1969, 12, 31}, 23},
-      {-24, {1969, 12, 31}, 0},
-      {-25, {1969, 12, 30}, 23},
-      {23, {1970, 1, 1}, 23},
-      {24 * 59, {1970, 3, 1}, 0},
-      {-298056, {1936, 1, 1}, 0},
-      {-298056 + 24 * 31 + 5, {1936, 2, 1}, 5},
-      {24 * 11016, {2000, 2, 29}, 0},
-      {24 * 11017, {2000, 3, 1}, 0},
-      {24 * -25508, {1900, 3, 1}, 0},
-      {24 * -25509, {1900, 2, 28}, 0},
+      {0, {1970, 1, 1}, 0},           {-1, {1969, 12, 31}, 23},
+      {-24, {1969, 12, 31}, 0},       {-25, {1969, 12, 30}, 23},
+      {23, {1970, 1, 1}, 23},         {24 * 59, {1970, 3, 1}, 0},
+      {-298056, {1936, 1, 1}, 0},     {-298056 + 24 * 31 + 5, {1936, 2, 1}, 5},
+      {24 * 11016, {2000, 2, 29}, 0}, {24 * 11017, {2000, 3, 1}, 0},
+      {24 * -25508, {1900, 3, 1}, 0}, {24 * -25509, {1900, 2, 28}, 0},
   };
   for (const DateCase& c : cases) {
     const GameDate d{c.hours};
     EXPECT_EQ(d.ymd(), c.date) << c.hours;
     EXPECT_EQ(d.hour(), c.hour) << c.hours;
-    EXPECT_EQ(GameDate::from_ymd(c.date.year, c.date.month, c.date.day).hours, c.hours - c.hour)
-        << c.hours;
+    EXPECT_EQ(GameDate::from_ymd(c.date.year, c.date.month, c.date.day).hours, c.hours - c.hour) << c.hours;
   }
 }
 
@@ -67,9 +60,9 @@ TEST(GameDate, LeapDayOnlyInLeapYears) {
 TEST(GameDate, OutOfRangeInputsStayDefined) {
   EXPECT_EQ(GameDate::from_ymd(1936, 13, 1).ymd(), (CivilDate{1937, 1, 1}));
   EXPECT_EQ(GameDate::from_ymd(1936, 1, 0).ymd(), (CivilDate{1935, 12, 31}));
-  const GameDate huge = GameDate::from_ymd(std::numeric_limits<std::int32_t>::max(),
-                                           std::numeric_limits<std::uint32_t>::max(),
-                                           std::numeric_limits<std::uint32_t>::max());
+  const GameDate huge =
+      GameDate::from_ymd(std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::uint32_t>::max(),
+                         std::numeric_limits<std::uint32_t>::max());
   EXPECT_GT(huge.hours, 0);
   // -2^63 = 24 * -384307168202282326 + 16 and 2^63 - 1 = 24 * 384307168202282325 + 7.
   EXPECT_EQ(GameDate{std::numeric_limits<std::int64_t>::min()}.hour(), 16u);

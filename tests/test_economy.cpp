@@ -123,12 +123,12 @@ TEST(EconomyLines, SetLineFactoriesBlendsTheNewFactoriesAtTheStartingEfficiency)
     std::uint32_t efficiency;
   };
   const std::vector<Case> cases = {
-      {0, 300, 4, 300},    // a fresh line starts at the starting efficiency
-      {2, 900, 4, 600},    // (900 * 2 + 2 * 300) / 4
-      {3, 1000, 4, 825},   // (3000 + 300) / 4, rounded down
-      {4, 900, 2, 900},    // fewer: only the count changes
-      {4, 900, 4, 900},    // the same count: unchanged
-      {4, 900, 0, 300},    // emptied: starts over
+      {0, 300, 4, 300},   // a fresh line starts at the starting efficiency
+      {2, 900, 4, 600},   // (900 * 2 + 2 * 300) / 4
+      {3, 1000, 4, 825},  // (3000 + 300) / 4, rounded down
+      {4, 900, 2, 900},   // fewer: only the count changes
+      {4, 900, 4, 900},   // the same count: unchanged
+      {4, 900, 0, 300},   // emptied: starts over
   };
   const Content content = economy_content();
   for (const Case& c : cases) {
@@ -161,10 +161,14 @@ TEST_F(EconomyFixture, IndustryRoundsConsumerGoodsUpAndNeverFreesNegativeFactori
     std::uint32_t consumer_goods, free;
   };
   const std::vector<Case> cases = {
-      {10, 300, 3, 7}, {11, 300, 4, 7}, {0, 300, 0, 0}, {1, 300, 1, 0},
+      {10, 300, 3, 7},
+      {11, 300, 4, 7},
+      {0, 300, 0, 0},
+      {1, 300, 1, 0},
       {20, 1000, 20, 0},
       // A share above the whole civilian industry leaves nothing free, not a wrapped count.
-      {10, 1500, 15, 0}, {7, 4000000000ull, 28000000, 0},
+      {10, 1500, 15, 0},
+      {7, 4000000000ull, 28000000, 0},
   };
   for (const Case& c : cases) {
     content.rules.consumer_goods_permille = c.permille;
@@ -298,14 +302,13 @@ TEST_F(EconomyFixture, CompletionsTakeEffectAndAreReportedInQueueOrder) {
   state(kS0).civilian_factories = 10;  // 7 free: 35000 a day to the first project
   state(kS1).infrastructure = 5;
   queue(kA, kS1, kInfrastructure, 4999);
-  queue(kA, kS1, kCivilian, 10000);     // already complete, gets nothing today
-  queue(kA, kS0, kMilitary, 9000);      // gets nothing, stays
-  queue(kA, kS1, kInfrastructure, 0);   // gets nothing, stays
+  queue(kA, kS1, kCivilian, 10000);    // already complete, gets nothing today
+  queue(kA, kS0, kMilitary, 9000);     // gets nothing, stays
+  queue(kA, kS1, kInfrastructure, 0);  // gets nothing, stays
   queue(kB, kS2, kMilitary, 10000);
   const TickReport report = run_day();
-  EXPECT_EQ(report.completed, (std::vector<Completed>{{kS1, kA, kInfrastructure},
-                                                      {kS1, kA, kCivilian},
-                                                      {kS2, kB, kMilitary}}));
+  EXPECT_EQ(report.completed,
+            (std::vector<Completed>{{kS1, kA, kInfrastructure}, {kS1, kA, kCivilian}, {kS2, kB, kMilitary}}));
   EXPECT_EQ(economy(kA).construction,
             (std::vector<ConstructionProject>{{kMilitary, kS0, 9000}, {kInfrastructure, kS1, 0}}));
   EXPECT_EQ(state(kS1).infrastructure, 5);  // already at the maximum
@@ -406,9 +409,9 @@ TEST_F(EconomyFixture, EfficiencyGrowsByAFiftiethOfTheGapWhileTheLineRuns) {
     std::uint32_t after;
   };
   const std::vector<Case> cases = {
-      {300, 10, 314}, {960, 10, 961}, {999, 10, 1000}, {1000, 10, 1000},
-      {1200, 10, 1000},  // above the cap: brought down to it
-      {300, 0, 300},  // ratio 0: no growth
+      {300, 10, 314},   {960, 10, 961},   {999, 10, 1000},
+      {1000, 10, 1000}, {1200, 10, 1000},  // above the cap: brought down to it
+      {300, 0, 300},                       // ratio 0: no growth
   };
   state(kS0).military_factories = 1;
   for (const Case& c : cases) {
@@ -440,8 +443,7 @@ TEST_F(EconomyFixture, AShortageIsReportedOnceAndClearsAtAWeeksDemand) {
   for (std::size_t d = 0; d < days.size(); ++d) {
     economy(kA).stockpile[0] = days[d].stock_before;
     const TickReport report = run_day();
-    const std::vector<Event> expected =
-        days[d].event ? std::vector<Event>{Event(steel)} : std::vector<Event>{};
+    const std::vector<Event> expected = days[d].event ? std::vector<Event>{Event(steel)} : std::vector<Event>{};
     EXPECT_EQ(report.events, expected) << "day " << d;
     EXPECT_EQ(economy(kA).short_[0], days[d].flag) << "day " << d;
   }

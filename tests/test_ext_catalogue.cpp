@@ -40,20 +40,17 @@ TEST(ExtCatalogue, TheBasePacksCatalogue) {
   EXPECT_EQ(text(info["resources"]),
             "[{\"id\": \"steel\", \"name\": \"Steel\"}, {\"id\": \"oil\", \"name\": \"Oil\"}, "
             "{\"id\": \"coal\", \"name\": \"Coal\"}, {\"id\": \"rubber\", \"name\": \"Rubber\"}]");
-  EXPECT_EQ(text(info["equipment"]),
-            "[{\"id\": \"rifles\", \"name\": \"Rifles\", \"unit\": \"rifles\"}, "
-            "{\"id\": \"artillery\", \"name\": \"Artillery\", \"unit\": \"guns\"}, "
-            "{\"id\": \"trucks\", \"name\": \"Trucks\", \"unit\": \"trucks\"}, "
-            "{\"id\": \"tanks\", \"name\": \"Tanks\", \"unit\": \"tanks\"}]");
-  EXPECT_EQ(text(info["battalions"]),
-            "[{\"id\": \"infantry\", \"name\": \"Infantry\", \"symbol\": \"infantry\"}, "
-            "{\"id\": \"artillery\", \"name\": \"Artillery\", \"symbol\": \"artillery\"}, "
-            "{\"id\": \"motorized\", \"name\": \"Motorized\", \"symbol\": \"motorized\"}, "
-            "{\"id\": \"armor\", \"name\": \"Armor\", \"symbol\": \"armor\"}]");
-  EXPECT_EQ(text(info["constructions"]),
-            "[{\"id\": \"civilian_factory\", \"name\": \"Civilian factory\"}, "
-            "{\"id\": \"military_factory\", \"name\": \"Military factory\"}, "
-            "{\"id\": \"infrastructure\", \"name\": \"Infrastructure\"}]");
+  EXPECT_EQ(text(info["equipment"]), "[{\"id\": \"rifles\", \"name\": \"Rifles\", \"unit\": \"rifles\"}, "
+                                     "{\"id\": \"artillery\", \"name\": \"Artillery\", \"unit\": \"guns\"}, "
+                                     "{\"id\": \"trucks\", \"name\": \"Trucks\", \"unit\": \"trucks\"}, "
+                                     "{\"id\": \"tanks\", \"name\": \"Tanks\", \"unit\": \"tanks\"}]");
+  EXPECT_EQ(text(info["battalions"]), "[{\"id\": \"infantry\", \"name\": \"Infantry\", \"symbol\": \"infantry\"}, "
+                                      "{\"id\": \"artillery\", \"name\": \"Artillery\", \"symbol\": \"artillery\"}, "
+                                      "{\"id\": \"motorized\", \"name\": \"Motorized\", \"symbol\": \"motorized\"}, "
+                                      "{\"id\": \"armor\", \"name\": \"Armor\", \"symbol\": \"armor\"}]");
+  EXPECT_EQ(text(info["constructions"]), "[{\"id\": \"civilian_factory\", \"name\": \"Civilian factory\"}, "
+                                         "{\"id\": \"military_factory\", \"name\": \"Military factory\"}, "
+                                         "{\"id\": \"infrastructure\", \"name\": \"Infrastructure\"}]");
   EXPECT_EQ(text(info["max_battalions"]), "20");
   EXPECT_EQ(text(info["training_days"]), "30");
   EXPECT_EQ(text(info["illustrations"]), "[]");
@@ -106,8 +103,9 @@ TEST(ExtCatalogue, OddContentIsShownAsItIs) {
   EXPECT_EQ(text(info["training_days"]), "1");
   // A colour text the engine does not take as HTML shows magenta.
   const std::string magenta = text(Variant(godot::Color(1.0f, 0.0f, 1.0f, 1.0f)));
-  EXPECT_EQ(text(static_cast<godot::Dictionary>(static_cast<godot::Array>(info["eras"])[0])["colors"]),
-            "{\"a\": " + magenta + ", \"b\": " + magenta + ", \"c\": " + html("#fff") + ", \"d\": " + html("80241a") + "}");
+  EXPECT_EQ(
+      text(static_cast<godot::Dictionary>(static_cast<godot::Array>(info["eras"])[0])["colors"]),
+      "{\"a\": " + magenta + ", \"b\": " + magenta + ", \"c\": " + html("#fff") + ", \"d\": " + html("80241a") + "}");
   const godot::Dictionary news = static_cast<godot::Array>(info["news"])[0];
   EXPECT_EQ(text(news["importance_player"]), "-1");
   EXPECT_EQ(text(news["min"]), "{\"alpha\": 2, \"zeta\": -5}");

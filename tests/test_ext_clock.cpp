@@ -26,8 +26,7 @@ using godot::Variant;
 
 std::string date_of(const test::Node& node) { return host::typed_text(node.call("date").value); }
 
-godot::Dictionary advance(const test::Node& node, double delta, bool paused, std::int64_t speed,
-                          std::int64_t player) {
+godot::Dictionary advance(const test::Node& node, double delta, bool paused, std::int64_t speed, std::int64_t player) {
   const host::CallResult r = node.call("advance", {Variant(delta), Variant(paused), Variant(speed), Variant(player)});
   EXPECT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0]);
   return r.value;
@@ -81,7 +80,7 @@ TEST(ExtClock, SpeedsAreClampedAndEachHasItsRate) {
     double delta;
     std::int64_t hours;
   };
-  const std::vector<Case> cases = {{-5, 0.5, 1}, {0, 0.5, 1}, {1, 0.5, 3}, {2, 0.5, 12},
+  const std::vector<Case> cases = {{-5, 0.5, 1}, {0, 0.5, 1},   {1, 0.5, 3},   {2, 0.5, 12},
                                    {3, 0.5, 36}, {4, 0.5, 120}, {99, 0.5, 120}};
   test::Node node;
   for (const Case& c : cases) {
@@ -253,7 +252,10 @@ TEST(ExtLifecycle, LoadContentTakesExactlyThePacksGiven) {
 // world ends where the same hours run on Simulation directly end, with the same events.
 TEST(ExtLifecycle, AMonthPlayedThroughTheNodeIsTheSimulationsMonth) {
   test::Node node;
-  ASSERT_EQ(ext::to_std(node.call("load_content", {Variant(godot::Array{Variant(base_pack_dictionary())}), Variant(1936)}).value), "");
+  ASSERT_EQ(
+      ext::to_std(
+          node.call("load_content", {Variant(godot::Array{Variant(base_pack_dictionary())}), Variant(1936)}).value),
+      "");
   node.call("new_game", {Variant(1936)});
 
   std::vector<std::string> node_events;
@@ -267,11 +269,11 @@ TEST(ExtLifecycle, AMonthPlayedThroughTheNodeIsTheSimulationsMonth) {
       EXPECT_EQ(host::typed_text(result["rejected"]), "PackedStringArray[]");
     }
   };
-  play(0, 1.0 / 60.0, 180);   // about 6 hours
-  play(1, 1.0 / 30.0, 120);   // about 24 hours
-  play(2, 0.25, 20);          // 120 hours
-  play(3, 0.5, 4);            // 144 hours
-  play(4, 0.1, 25);           // 600 hours
+  play(0, 1.0 / 60.0, 180);  // about 6 hours
+  play(1, 1.0 / 30.0, 120);  // about 24 hours
+  play(2, 0.25, 20);         // 120 hours
+  play(3, 0.5, 4);           // 144 hours
+  play(4, 0.1, 25);          // 600 hours
   const std::int64_t hours = hours_of(node) - GameDate::from_ymd(1936, 1, 1).hours;
   EXPECT_GE(hours, 31 * 24);
   EXPECT_TRUE(saw_new_month);

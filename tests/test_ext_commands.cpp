@@ -66,7 +66,8 @@ TEST(ExtCommands, EachMethodQueuesItsCommandsWithTheArgumentsNarrowed) {
       {"annex", {Variant(-1), Variant(65539)}, {SetOwner{ProvinceId(4294967295u), CountryId(3)}}},
       {"set_production", {Variant(2), Variant(-3), Variant(-7)}, {SetProduction{CountryId(2), EquipmentId(0), 0}}},
       {"set_production", {Variant(2), Variant(65537), Variant(big)}, {SetProduction{CountryId(2), EquipmentId(1), 7}}},
-      {"queue_construction", {Variant(1), Variant(-1), Variant(-2)},
+      {"queue_construction",
+       {Variant(1), Variant(-1), Variant(-2)},
        {QueueConstruction{CountryId(1), StateId(4294967295u), ConstructionId(0)}}},
       {"cancel_construction", {Variant(1), Variant(big)}, {CancelConstruction{CountryId(1), 7}}},
       {"recruit", {Variant(0), Variant(-1), Variant(big)}, {RecruitDivision{CountryId(0), 4294967295u, ProvinceId(7)}}},
@@ -78,27 +79,38 @@ TEST(ExtCommands, EachMethodQueuesItsCommandsWithTheArgumentsNarrowed) {
       {"create_army", {Variant(-1)}, {CreateArmy{CountryId(65535)}}},
       {"disband_army", {Variant(1), Variant(-1)}, {DisbandArmy{CountryId(1), ArmyId(4294967295u)}}},
       // A negative army or commander means none; a negative army of assign_commander does not.
-      {"assign_to_army", {Variant(1), Variant(-1), Variant(ints({4, -1, 4}))},
+      {"assign_to_army",
+       {Variant(1), Variant(-1), Variant(ints({4, -1, 4}))},
        {AssignToArmy{CountryId(1), std::nullopt, {DivisionId(4), DivisionId(4294967295u), DivisionId(4)}}}},
       {"assign_to_army", {Variant(1), Variant(big), Variant(ints({}))}, {AssignToArmy{CountryId(1), ArmyId(7), {}}}},
-      {"assign_commander", {Variant(1), Variant(2), Variant(-1)}, {AssignCommander{CountryId(1), ArmyId(2), std::nullopt}}},
-      {"assign_commander", {Variant(1), Variant(-1), Variant(9)},
+      {"assign_commander",
+       {Variant(1), Variant(2), Variant(-1)},
+       {AssignCommander{CountryId(1), ArmyId(2), std::nullopt}}},
+      {"assign_commander",
+       {Variant(1), Variant(-1), Variant(9)},
        {AssignCommander{CountryId(1), ArmyId(4294967295u), CommanderId(9)}}},
-      {"stop_divisions", {Variant(1), Variant(ints({7, 7, 999}))},
+      {"stop_divisions",
+       {Variant(1), Variant(ints({7, 7, 999}))},
        {StopDivision{CountryId(1), DivisionId(7)}, StopDivision{CountryId(1), DivisionId(7)},
         StopDivision{CountryId(1), DivisionId(999)}}},
       // The order's word is compared byte for byte; any other text clears the order.
-      {"set_army_order", {Variant(1), Variant(2), Variant("hold"), Variant(ints({3, -1})), Variant(8)},
+      {"set_army_order",
+       {Variant(1), Variant(2), Variant("hold"), Variant(ints({3, -1})), Variant(8)},
        {SetArmyOrder{CountryId(1), ArmyId(2), ArmyOrder(Hold{{ProvinceId(3), ProvinceId(4294967295u)}})}}},
-      {"set_army_order", {Variant(1), Variant(2), Variant("hold"), Variant(ints({})), Variant(8)},
+      {"set_army_order",
+       {Variant(1), Variant(2), Variant("hold"), Variant(ints({})), Variant(8)},
        {SetArmyOrder{CountryId(1), ArmyId(2), ArmyOrder(Hold{})}}},
-      {"set_army_order", {Variant(1), Variant(2), Variant("advance"), Variant(ints({3})), Variant(-1)},
+      {"set_army_order",
+       {Variant(1), Variant(2), Variant("advance"), Variant(ints({3})), Variant(-1)},
        {SetArmyOrder{CountryId(1), ArmyId(2), ArmyOrder(Advance{ProvinceId(4294967295u)})}}},
-      {"set_army_order", {Variant(1), Variant(2), Variant("reserve"), Variant(ints({3})), Variant(8)},
+      {"set_army_order",
+       {Variant(1), Variant(2), Variant("reserve"), Variant(ints({3})), Variant(8)},
        {SetArmyOrder{CountryId(1), ArmyId(2), ArmyOrder(Reserve{ProvinceId(8)})}}},
-      {"set_army_order", {Variant(1), Variant(2), Variant("Hold"), Variant(ints({3})), Variant(8)},
+      {"set_army_order",
+       {Variant(1), Variant(2), Variant("Hold"), Variant(ints({3})), Variant(8)},
        {SetArmyOrder{CountryId(1), ArmyId(2), std::nullopt}}},
-      {"set_army_order", {Variant(1), Variant(2), Variant(" hold"), Variant(ints({3})), Variant(8)},
+      {"set_army_order",
+       {Variant(1), Variant(2), Variant(" hold"), Variant(ints({3})), Variant(8)},
        {SetArmyOrder{CountryId(1), ArmyId(2), std::nullopt}}},
   };
   test::Node node;
@@ -128,9 +140,11 @@ TEST(ExtCommands, AddTemplateFitsTheCountsToTheBattalionTableAndKeepsTheName) {
   test::Node node;
   for (const Case& c : cases) {
     node->simulation().pending.clear();
-    call_ok(node, "add_template", {Variant(65536 + 2), Variant(godot::String::utf8(" Gebirgs\xc3\xa4ger ")), Variant(c.given)});
+    call_ok(node, "add_template",
+            {Variant(65536 + 2), Variant(godot::String::utf8(" Gebirgs\xc3\xa4ger ")), Variant(c.given)});
     ASSERT_EQ(node->simulation().pending.size(), 1u);
-    EXPECT_TRUE(node->simulation().pending[0] == Command(SetTemplate{CountryId(2), std::nullopt, " Gebirgs\xc3\xa4ger ", c.queued}));
+    EXPECT_TRUE(node->simulation().pending[0] ==
+                Command(SetTemplate{CountryId(2), std::nullopt, " Gebirgs\xc3\xa4ger ", c.queued}));
   }
 }
 

@@ -25,7 +25,9 @@ std::string call_text(const test::Node& node, const std::string& method, const s
   return host::typed_text(r.value);
 }
 
-std::string stacks(const test::Node& node, bool per_state) { return call_text(node, "unit_stacks", {Variant(per_state)}); }
+std::string stacks(const test::Node& node, bool per_state) {
+  return call_text(node, "unit_stacks", {Variant(per_state)});
+}
 
 void start_marching(fixture::World& w, DivisionId id, std::vector<ProvinceId> path, std::uint64_t progress) {
   w.division(id).movement = Movement{std::move(path), progress};
@@ -49,7 +51,7 @@ TEST(ExtCounters, ProvinceStacksByPlaceOwnerAndStep) {
   ASSERT_EQ(cost % 2, 0u);
   const DivisionId standing = w.add_division(fixture::kAldoria, prov(0));
   const DivisionId halfway = w.add_division(fixture::kAldoria, prov(0));
-  w.add_division(fixture::kAldoria, prov(0), 0, 1);  // training: no counter
+  w.add_division(fixture::kAldoria, prov(0), 0, 1);                      // training: no counter
   const DivisionId borvian = w.add_division(fixture::kBorvia, prov(1));  // in Aldoria's land
   const DivisionId arrived = w.add_division(fixture::kAldoria, prov(0));
   const DivisionId second = w.add_division(fixture::kAldoria, prov(0));
@@ -96,7 +98,7 @@ TEST(ExtCounters, StateStacksStandOnTheSeat) {
   w.add_division(fixture::kAldoria, prov(0));
   w.add_division(fixture::kBorvia, prov(6));
   const DivisionId at_sea = w.add_division(fixture::kBorvia, prov(10));  // no state
-  w.add_division(fixture::kCendra, prov(1));  // in Aldoria's state: a counter of its own
+  w.add_division(fixture::kCendra, prov(1));                             // in Aldoria's state: a counter of its own
   start_marching(w, in_p5, {prov(4)}, 1);
   start_marching(w, at_sea, {prov(3)}, 0);
   test::Node node;
@@ -153,7 +155,8 @@ TEST(ExtCounters, TheSymbolKindFollowsTheBattalionShares) {
   node->simulation() = w.simulation();
   const host::CallResult r = node.call("unit_stacks", {Variant(true)});
   ASSERT_EQ(r.errors.size(), 1u);
-  EXPECT_EQ(r.errors[0], "VardeckGame.unit_stacks: division 0 has 5 battalion counts: the content has 4 battalion types");
+  EXPECT_EQ(r.errors[0],
+            "VardeckGame.unit_stacks: division 0 has 5 battalion counts: the content has 4 battalion types");
 }
 
 TEST(ExtCounters, CapitalsOfTheLivingWhoeverHoldsThem) {

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
-#include <limits>
-#include <string>
 #include <vector>
 
 #include <godot_cpp/variant/array.hpp>
@@ -82,8 +82,9 @@ TEST_F(ExtDemo, TheEnemyOwnsTheFirstForeignNeighbourInProvinceOrder) {
   w.set_controller(prov(1), kBorvia);
   w.world.provinces[4].owner = kCendra;
   play();
-  EXPECT_EQ(text(run("demo_war", {Variant(0)})).rfind("[{\"kind\": \"war_declared\", \"attacker\": 0, \"defender\": 2}", 0),
-            0u);
+  EXPECT_EQ(
+      text(run("demo_war", {Variant(0)})).rfind("[{\"kind\": \"war_declared\", \"attacker\": 0, \"defender\": 2}", 0),
+      0u);
 }
 
 TEST_F(ExtDemo, DemoOrdersGivesTheLowestNumberedArmyTheAdvanceAndTheNextTheFront) {
@@ -130,8 +131,8 @@ TEST(ExtDemoDefaultWorld, DemoOrdersOnTheOpeningGame) {
   // The first country with two armies, played by the player.
   std::optional<CountryId> player;
   for (const Country& c : world.countries) {
-    const auto armies = std::count_if(world.armies.begin(), world.armies.end(),
-                                      [&](const Army& a) { return a.owner == c.id; });
+    const auto armies =
+        std::count_if(world.armies.begin(), world.armies.end(), [&](const Army& a) { return a.owner == c.id; });
     if (armies >= 2) {
       player = c.id;
       break;

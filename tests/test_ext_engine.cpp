@@ -35,14 +35,21 @@ TEST(ExtEngine, StrictConversionsOfMethodArguments) {
     bool fits;
   };
   const std::vector<Case> cases = {
-      {Variant::INT, Variant::INT, true},          {Variant::FLOAT, Variant::INT, true},
-      {Variant::BOOL, Variant::INT, true},         {Variant::STRING, Variant::INT, false},
-      {Variant::NIL, Variant::INT, false},         {Variant::DICTIONARY, Variant::INT, false},
-      {Variant::INT, Variant::FLOAT, true},        {Variant::INT, Variant::BOOL, true},
-      {Variant::STRING_NAME, Variant::STRING, true}, {Variant::INT, Variant::STRING, false},
-      {Variant::PACKED_INT32_ARRAY, Variant::ARRAY, true}, {Variant::ARRAY, Variant::PACKED_INT64_ARRAY, true},
+      {Variant::INT, Variant::INT, true},
+      {Variant::FLOAT, Variant::INT, true},
+      {Variant::BOOL, Variant::INT, true},
+      {Variant::STRING, Variant::INT, false},
+      {Variant::NIL, Variant::INT, false},
+      {Variant::DICTIONARY, Variant::INT, false},
+      {Variant::INT, Variant::FLOAT, true},
+      {Variant::INT, Variant::BOOL, true},
+      {Variant::STRING_NAME, Variant::STRING, true},
+      {Variant::INT, Variant::STRING, false},
+      {Variant::PACKED_INT32_ARRAY, Variant::ARRAY, true},
+      {Variant::ARRAY, Variant::PACKED_INT64_ARRAY, true},
       {Variant::PACKED_INT32_ARRAY, Variant::PACKED_INT64_ARRAY, false},
-      {Variant::DICTIONARY, Variant::ARRAY, false}, {Variant::NIL, Variant::OBJECT, true},
+      {Variant::DICTIONARY, Variant::ARRAY, false},
+      {Variant::NIL, Variant::OBJECT, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Variant::can_convert_strict(c.from, c.to), c.fits)

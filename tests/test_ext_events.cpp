@@ -69,11 +69,12 @@ TEST(ExtEvents, AdvanceFoldsTheReportsInOrder) {
   month.new_month = true;
   const std::vector<TickReport> reports = {applied, day, month};
 
-  EXPECT_EQ(host::typed_text(ext::clock::advance_result(reports, 3)),
-            R"({"borders_changed": true, "new_day": true, "new_month": true, )"
-            R"("events": [{"kind": "war_declared", "attacker": 3, "defender": 4}, {"kind": "shortage", "country": 3, "resource": 1}], )"
-            R"("completed": [{"country": 1, "state": 5, "kind": 0}], )"
-            R"("rejected": PackedStringArray["cannot declare war on yourself", "division is still training"]})");
+  EXPECT_EQ(
+      host::typed_text(ext::clock::advance_result(reports, 3)),
+      R"({"borders_changed": true, "new_day": true, "new_month": true, )"
+      R"("events": [{"kind": "war_declared", "attacker": 3, "defender": 4}, {"kind": "shortage", "country": 3, "resource": 1}], )"
+      R"("completed": [{"country": 1, "state": 5, "kind": 0}], )"
+      R"("rejected": PackedStringArray["cannot declare war on yourself", "division is still training"]})");
   // Country 4's refusals for player 4 + 65536; none for a negative player; nothing at all for
   // no reports.
   EXPECT_EQ(host::typed_text(ext::clock::advance_result(reports, 65536 + 4)["rejected"]),

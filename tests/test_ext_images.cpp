@@ -81,7 +81,9 @@ TEST(ExtImages, TheDefaultMapsImagesHaveTheirFormatsAndSizes) {
 TEST(ExtImages, PixelLookupAndCentres) {
   test::Node node;
   const Geography& geo = node->simulation().geo;
-  auto at = [&](std::int64_t x, std::int64_t y) { return host::typed_text(node.call("province_at", {Variant(x), Variant(y)}).value); };
+  auto at = [&](std::int64_t x, std::int64_t y) {
+    return host::typed_text(node.call("province_at", {Variant(x), Variant(y)}).value);
+  };
   EXPECT_EQ(at(-1, 0), "-1");
   EXPECT_EQ(at(0, -1), "-1");
   EXPECT_EQ(at(1600, 0), "-1");
@@ -150,14 +152,16 @@ TEST(ExtImages, InfoImagesInEveryMode) {
     EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin() + 12 * 4, rgba.end()), std::vector<std::uint8_t>(1012 * 4, 0));
     EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + 12 * 16, data.end()), std::vector<std::uint8_t>(1012 * 16, 0));
     if (political) {
-      EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4), (std::vector<std::uint8_t>{200, 60, 60, 255}));
+      EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4),
+                (std::vector<std::uint8_t>{200, 60, 60, 255}));
     }
   }
   // The supply mode for a player shows only the land the player controls.
   const host::CallResult supply = node.call("info_images", {Variant(5), Variant(-1), Variant(1 + 65536)});
   const std::vector<std::uint8_t> rgba = bytes_of(godot::Ref<godot::Image>(godot::Array(supply.value)[0]));
   EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4), (std::vector<std::uint8_t>{95, 95, 90, 255}));
-  EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin() + 4, rgba.begin() + 8), (std::vector<std::uint8_t>{80, 170, 80, 255}));
+  EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin() + 4, rgba.begin() + 8),
+            (std::vector<std::uint8_t>{80, 170, 80, 255}));
 }
 
 TEST(ExtImages, TheNewspaperMapAtItsSmallestAndPastTheBound) {

@@ -166,10 +166,10 @@ TEST(ExtLabels, FontSizesFollowTheNameAndTheBlock) {
   const std::vector<Case> cases = {
       {"Twenty Characters Xy", 100, 0.8 * 400 / (1.1 * 20)},  // the length decides
       {"\xC3\x85landia", 100, 0.8 * 400 / (1.1 * 7)},         // seven characters, eight bytes
-      {"A", 10, 6.0},                                          // at least 6
-      {"", 10, 6.0},                                           // an empty name counts as one letter
-      {"A", 100, 45.0},                                        // the thickness decides
-      {"Ab", 300, 90.0},                                       // at most 90
+      {"A", 10, 6.0},                                         // at least 6
+      {"", 10, 6.0},                                          // an empty name counts as one letter
+      {"A", 100, 45.0},                                       // the thickness decides
+      {"Ab", 300, 90.0},                                      // at most 90
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,7 +194,8 @@ TEST(ExtLabels, TheDefaultWorldLabelsItsCountriesInOrder) {
     ASSERT_EQ(host::typed_text(label.keys()),
               "[\"text\", \"origin\", \"angle\", \"curve\", \"u_from\", \"u_to\", \"font_size\"]");
     // In country order, living countries only.
-    while (next < world.countries.size() && host::typed_text(label["text"]) != "\"" + world.countries[next].name + "\"") {
+    while (next < world.countries.size() &&
+           host::typed_text(label["text"]) != "\"" + world.countries[next].name + "\"") {
       ++next;
     }
     ASSERT_LT(next, world.countries.size()) << host::typed_text(label);

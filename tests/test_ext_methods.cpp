@@ -244,8 +244,9 @@ TEST(ExtCalls, ExceptionsNeverLeaveTheCall) {
   EXPECT_EQ(ext::guarded_call(counter, ext::Access::shared, "m", []() -> int { throw std::runtime_error("x"); }), 0);
   EXPECT_EQ(ext::guarded_call(counter, ext::Access::shared, "m", []() -> int { throw std::bad_alloc(); }), 0);
   EXPECT_EQ(ext::guarded_call(counter, ext::Access::shared, "m", []() -> int { throw 3; }), 0);
-  EXPECT_EQ(capture.take(), (std::vector<std::string>{"VardeckGame.m: internal error: x",
-                                                     "VardeckGame.m: out of memory", "VardeckGame.m: internal error"}));
+  EXPECT_EQ(capture.take(),
+            (std::vector<std::string>{"VardeckGame.m: internal error: x", "VardeckGame.m: out of memory",
+                                      "VardeckGame.m: internal error"}));
 }
 
 TEST(ExtCalls, CallsFromAnotherThreadAreRefused) {

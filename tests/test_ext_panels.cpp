@@ -58,9 +58,9 @@ TEST_F(ExtPanels, TheEconomyPanelHandsOutFactoriesLikeTheDailyStep) {
   // 15 at most per project.
   w.world.states[0].civilian_factories = 40;
   std::vector<ConstructionProject>& queue = w.world.countries[0].economy.construction;
-  queue.push_back({ConstructionId(0), StateId(0), 0});              // 15 factories: 144 days
-  queue.push_back({ConstructionId(1), StateId(0), 7200000 - 1});    // 13 factories: 1 day
-  queue.push_back({ConstructionId(2), StateId(0), 1500000});        // none left
+  queue.push_back({ConstructionId(0), StateId(0), 0});            // 15 factories: 144 days
+  queue.push_back({ConstructionId(1), StateId(0), 7200000 - 1});  // 13 factories: 1 day
+  queue.push_back({ConstructionId(2), StateId(0), 1500000});      // none left
   play();
   const godot::Dictionary d = economy();
   EXPECT_EQ(text(d.keys()), "[\"civilian\", \"military\", \"consumer_goods\", \"building\", \"assigned\", \"income\", "
@@ -70,11 +70,13 @@ TEST_F(ExtPanels, TheEconomyPanelHandsOutFactoriesLikeTheDailyStep) {
   EXPECT_EQ(text(d["consumer_goods"]), "12");
   EXPECT_EQ(text(d["building"]), "28");
   const std::string state = w.geo.states[0].name;
-  EXPECT_EQ(text(d["construction"]),
-            "[{\"kind\": 0, \"state_name\": \"" + state + "\", \"progress\": 0.0, \"eta_days\": 144}, "
-            "{\"kind\": 1, \"state_name\": \"" + state + "\", \"progress\": " +
-                text(Variant((7200000.0 - 1) / 7200000.0)) + ", \"eta_days\": 1}, "
-            "{\"kind\": 2, \"state_name\": \"" + state + "\", \"progress\": 0.5, \"eta_days\": -1}]");
+  EXPECT_EQ(text(d["construction"]), "[{\"kind\": 0, \"state_name\": \"" + state +
+                                         "\", \"progress\": 0.0, \"eta_days\": 144}, "
+                                         "{\"kind\": 1, \"state_name\": \"" +
+                                         state + "\", \"progress\": " + text(Variant((7200000.0 - 1) / 7200000.0)) +
+                                         ", \"eta_days\": 1}, "
+                                         "{\"kind\": 2, \"state_name\": \"" +
+                                         state + "\", \"progress\": 0.5, \"eta_days\": -1}]");
 
   // What the panel estimates is what the daily step does: the second project completes on
   // the next day.
@@ -140,7 +142,8 @@ TEST_F(ExtPanels, IncomeAndDemandAreWorkedOutFromTheWorldAsItStands) {
   EXPECT_EQ(text(d["stockpile"]), "PackedInt64Array[5, 6, 7, 8]");
   const godot::Array lines = d["lines"];
   ASSERT_EQ(lines.size(), 4);
-  EXPECT_EQ(text(lines[1]), "{\"factories\": 3, \"efficiency\": 450, \"supply\": 800, \"last_output\": 2, \"stock\": 77}");
+  EXPECT_EQ(text(lines[1]),
+            "{\"factories\": 3, \"efficiency\": 450, \"supply\": 800, \"last_output\": 2, \"stock\": 77}");
   EXPECT_EQ(text(d["building"]), "0");
   EXPECT_EQ(text(d["construction"]), "[]");
 
@@ -174,12 +177,13 @@ TEST_F(ExtPanels, ArmyInfoShowsTemplatesWithTheirCostsAndTheDivisionsInTraining)
   w.add_division(kAldoria, prov(1), 0, 24);
   w.add_division(kAldoria, prov(1), 0, 25);
   play();
-  EXPECT_EQ(text(call_ok(node, "army_info", {Variant(65536)})),
-            "{\"manpower\": 1500, \"ready\": 1, \"templates\": [{\"name\": \"Pair\", \"battalions\": "
-            "PackedInt32Array[1, 1, 0, 0], \"manpower\": 1500, \"equipment\": PackedInt64Array[120, 12, 0, 0], "
-            "\"speed_kmh\": 4, \"manpower_ok\": true, \"affordable\": true}], \"training\": ["
-            "{\"number\": 1, \"template\": \"Pair\", \"days\": 1}, {\"number\": 3, \"template\": \"Pair\", \"days\": 1}, "
-            "{\"number\": 4, \"template\": \"Pair\", \"days\": 2}]}");
+  EXPECT_EQ(
+      text(call_ok(node, "army_info", {Variant(65536)})),
+      "{\"manpower\": 1500, \"ready\": 1, \"templates\": [{\"name\": \"Pair\", \"battalions\": "
+      "PackedInt32Array[1, 1, 0, 0], \"manpower\": 1500, \"equipment\": PackedInt64Array[120, 12, 0, 0], "
+      "\"speed_kmh\": 4, \"manpower_ok\": true, \"affordable\": true}], \"training\": ["
+      "{\"number\": 1, \"template\": \"Pair\", \"days\": 1}, {\"number\": 3, \"template\": \"Pair\", \"days\": 1}, "
+      "{\"number\": 4, \"template\": \"Pair\", \"days\": 2}]}");
 
   // One gun short: not affordable, though the manpower is there; the check is recruiting's.
   struct Case {
@@ -197,8 +201,8 @@ TEST_F(ExtPanels, ArmyInfoShowsTemplatesWithTheirCostsAndTheDivisionsInTraining)
     Country& a = node->simulation().world.countries[0];
     a.military.manpower = c.manpower;
     a.economy.equipment = c.stock;
-    const godot::Dictionary t =
-        static_cast<godot::Array>(static_cast<godot::Dictionary>(call_ok(node, "army_info", {Variant(0)}))["templates"])[0];
+    const godot::Dictionary t = static_cast<godot::Array>(
+        static_cast<godot::Dictionary>(call_ok(node, "army_info", {Variant(0)}))["templates"])[0];
     EXPECT_EQ(text(t["manpower_ok"]) + " " + text(t["affordable"]), c.flags) << c.manpower;
     // The panel agrees with what recruiting does.
     call_ok(node, "recruit", {Variant(0), Variant(0), Variant(0)});
@@ -224,16 +228,16 @@ TEST_F(ExtPanels, DivisionInfoTellsWhereADivisionIsGoingAndWhetherItFights) {
   const std::string p0 = w.geo.provinces[0].name;
   EXPECT_EQ(text(call_ok(node, "division_info", {Variant(standing.value)})),
             "{\"number\": 1, \"template\": \"Infantry Division\", \"battalions\": PackedInt32Array[6, 1, 0, 0], "
-            "\"strength\": 1000, \"organization\": 1000, \"supply\": 1000, \"army\": -1, \"location\": \"" + p0 +
-                "\", \"fighting\": false, \"target\": \"\", \"eta_hours\": -1}");
+            "\"strength\": 1000, \"organization\": 1000, \"supply\": 1000, \"army\": -1, \"location\": \"" +
+                p0 + "\", \"fighting\": false, \"target\": \"\", \"eta_hours\": -1}");
   const Division& d = *node->simulation().world.division(moving);
   const std::optional<std::uint64_t> eta = military::eta_hours(w.geo, *w.content, node->simulation().world, d);
   ASSERT_TRUE(eta.has_value());
   EXPECT_EQ(text(call_ok(node, "division_info", {Variant(moving.value + (std::int64_t{1} << 32))})),
             "{\"number\": 2, \"template\": \"Infantry Division\", \"battalions\": PackedInt32Array[6, 1, 0, 0], "
-            "\"strength\": 640, \"organization\": 320, \"supply\": 900, \"army\": 2, \"location\": \"" + p0 +
-                "\", \"fighting\": true, \"target\": \"" + w.geo.provinces[5].name + "\", \"eta_hours\": " +
-                std::to_string(*eta) + "}");
+            "\"strength\": 640, \"organization\": 320, \"supply\": 900, \"army\": 2, \"location\": \"" +
+                p0 + "\", \"fighting\": true, \"target\": \"" + w.geo.provinces[5].name +
+                "\", \"eta_hours\": " + std::to_string(*eta) + "}");
   EXPECT_GT(*eta, 0u);
   // No such division: an empty answer, not a failure.
   EXPECT_EQ(text(call_ok(node, "division_info", {Variant(-1)})), "{}");
@@ -270,16 +274,22 @@ TEST_F(ExtPanels, ArmiesComeByNumberWithTheirDivisionsCentreAndOrder) {
   play();
   // a stands at (3.5, 1.5), b at province 4's centre (1.5, 5.5).
   EXPECT_EQ(text(call_ok(node, "armies_info", {Variant(0)})),
-            "[{\"id\": " + std::to_string(second.value) + ", \"number\": 1, \"commander\": " +
-                std::to_string(leader.value) +
+            "[{\"id\": " + std::to_string(second.value) +
+                ", \"number\": 1, \"commander\": " + std::to_string(leader.value) +
                 ", \"ids\": PackedInt64Array[], \"organization\": 0, \"strength\": 0, \"supply\": 0, "
                 "\"center\": Vector2(0.0, 0.0), \"order\": \"hold\", \"order_provinces\": PackedInt64Array[1, 5], "
                 "\"order_target\": -1}, "
-                "{\"id\": " + std::to_string(first.value) + ", \"number\": 2, \"commander\": -1, \"ids\": "
-                "PackedInt64Array[" + std::to_string(a.value) + ", " + std::to_string(b.value) + "], "
+                "{\"id\": " +
+                std::to_string(first.value) +
+                ", \"number\": 2, \"commander\": -1, \"ids\": "
+                "PackedInt64Array[" +
+                std::to_string(a.value) + ", " + std::to_string(b.value) +
+                "], "
                 "\"organization\": 400, \"strength\": 950, \"supply\": 1000, \"center\": Vector2(2.5, 3.5), "
                 "\"order\": \"reserve\", \"order_provinces\": PackedInt64Array[], \"order_target\": 4}, "
-                "{\"id\": " + std::to_string(empty.value) + ", \"number\": 3, \"commander\": -1, "
+                "{\"id\": " +
+                std::to_string(empty.value) +
+                ", \"number\": 3, \"commander\": -1, "
                 "\"ids\": PackedInt64Array[], \"organization\": 0, \"strength\": 0, \"supply\": 0, "
                 "\"center\": Vector2(0.0, 0.0), \"order\": \"advance\", \"order_provinces\": PackedInt64Array[], "
                 "\"order_target\": 2}]");
@@ -297,7 +307,8 @@ TEST_F(ExtPanels, ArmiesComeByNumberWithTheirDivisionsCentreAndOrder) {
   EXPECT_EQ(text(call_ok(node, "commanders_info", {Variant(500)})), "[]");
 
   // Divisions outside any army, those in training included.
-  EXPECT_EQ(text(call_ok(node, "unassigned_divisions", {Variant(0)})), "PackedInt64Array[" + std::to_string(c.value) + "]");
+  EXPECT_EQ(text(call_ok(node, "unassigned_divisions", {Variant(0)})),
+            "PackedInt64Array[" + std::to_string(c.value) + "]");
   EXPECT_EQ(text(call_ok(node, "unassigned_divisions", {Variant(500)})), "PackedInt64Array[]");
 }
 
@@ -316,7 +327,8 @@ TEST(ExtTemplatePreview, CostsAndSpeedOfADesign) {
   // Clamped to 0..255; no limit on the total here.
   EXPECT_EQ(preview({300, -4}),
             "{\"manpower\": 255000, \"equipment\": PackedInt64Array[25500, 0, 0, 0], \"speed_kmh\": 4}");
-  EXPECT_EQ(preview({0, 0, 0, 0, 9}), "{\"manpower\": 0, \"equipment\": PackedInt64Array[0, 0, 0, 0], \"speed_kmh\": 0}");
+  EXPECT_EQ(preview({0, 0, 0, 0, 9}),
+            "{\"manpower\": 0, \"equipment\": PackedInt64Array[0, 0, 0, 0], \"speed_kmh\": 0}");
 }
 
 }  // namespace

@@ -90,8 +90,8 @@ TEST_F(ExtQueries, StateInfoCountsSlotsAndIncomeAndNamesTheSeatsOwner) {
   StateData& east = w.world.states[1];
   east.infrastructure = 2;
   east.deposits.assign(w.content->resources.size(), 0);
-  east.deposits[0] = 10;  // 10 * 700 / 1000 = 7
-  east.deposits[1] = 1;   // rounded down to 0
+  east.deposits[0] = 10;                     // 10 * 700 / 1000 = 7
+  east.deposits[1] = 1;                      // rounded down to 0
   east.deposits.back() = UINT64_MAX / 1000;  // the amount goes bit for bit
   w.world.provinces[9].owner.reset();
   w.world.provinces[9].controller.reset();
@@ -102,7 +102,8 @@ TEST_F(ExtQueries, StateInfoCountsSlotsAndIncomeAndNamesTheSeatsOwner) {
   EXPECT_EQ(text(call_ok(node, "state_info", {Variant(1)})),
             "{\"name\": \"" + w.geo.states[1].name +
                 "\", \"provinces\": 4, \"infrastructure\": 2, \"max_infrastructure\": 5, \"civilian\": 4, "
-                "\"military\": 2, \"slots\": 8, \"income\": " + east_income + ", \"owner\": 1}");
+                "\"military\": 2, \"slots\": 8, \"income\": " +
+                east_income + ", \"owner\": 1}");
   // The seat of South (province 9) has no owner.
   const godot::Dictionary south = call_ok(node, "state_info", {Variant(2)});
   EXPECT_EQ(text(south["owner"]), "-1");
@@ -195,7 +196,7 @@ TEST_F(ExtQueries, AtWarTestsTheSignBeforeNarrowing) {
     bool expected;
   };
   const std::vector<Case> cases = {
-      {0, 1, true}, {1, 0, true}, {65536, 1, true}, {0, 0, false}, {0, 2, false},
+      {0, 1, true},   {1, 0, true},   {65536, 1, true},   {0, 0, false},   {0, 2, false},
       {-1, 0, false}, {0, -1, false}, {-65536, 1, false}, {500, 1, false},
   };
   for (const Case& c : cases) {

@@ -38,11 +38,11 @@ godot::Dictionary advance(const test::Node& node, double delta, bool paused) {
 std::string answers(const test::Node& node) {
   std::string out = text_of(node, "date") + "\n" + text_of(node, "capitals") + "\n" +
                     text_of(node, "unit_stacks", {Variant(false)}) + "\n" +
-                    text_of(node, "unit_stacks", {Variant(true)}) + "\n" + text_of(node, "battle_markers") +
-                    "\n" + text_of(node, "country_labels") + "\n" + text_of(node, "content_info") + "\n";
+                    text_of(node, "unit_stacks", {Variant(true)}) + "\n" + text_of(node, "battle_markers") + "\n" +
+                    text_of(node, "country_labels") + "\n" + text_of(node, "content_info") + "\n";
   for (std::int64_t country : {0, 1, 5}) {
-    for (const char* method : {"country_info", "economy_info", "army_info", "armies_info", "commanders_info",
-                               "unassigned_divisions"}) {
+    for (const char* method :
+         {"country_info", "economy_info", "army_info", "armies_info", "commanders_info", "unassigned_divisions"}) {
       out += text_of(node, method, {Variant(country)}) + "\n";
     }
   }

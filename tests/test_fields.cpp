@@ -42,15 +42,9 @@ template <>
 struct Fields<Sample> {
   [[maybe_unused]] static constexpr std::string_view name = "Sample";
   static constexpr auto list = std::tuple{
-      field("id", &Sample::id),
-      field("level", &Sample::level, false),
-      field("flags", &Sample::flags, false),
-      field("min", &Sample::min, false),
-      field("resource", &Sample::resource),
-      field("color", &Sample::color),
-      field("either", &Sample::either),
-      field("owned", &Sample::owned),
-      field("inner", &Sample::inner),
+      field("id", &Sample::id),          field("level", &Sample::level, false), field("flags", &Sample::flags, false),
+      field("min", &Sample::min, false), field("resource", &Sample::resource),  field("color", &Sample::color),
+      field("either", &Sample::either),  field("owned", &Sample::owned),        field("inner", &Sample::inner),
       field("role", &Sample::role),
   };
 };
@@ -70,8 +64,8 @@ static_assert(lists_every_member<Rules>() && lists_every_member<NewsDef>() && li
 TEST(FieldList, WalksFieldsInListOrderAndStopsWhereAsked) {
   std::vector<std::string_view> names;
   for_each_field<Sample>([&](const auto& f) { names.push_back(f.name); });
-  EXPECT_EQ(names, (std::vector<std::string_view>{"id", "level", "flags", "min", "resource", "color", "either",
-                                                  "owned", "inner", "role"}));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"id", "level", "flags", "min", "resource", "color", "either", "owned",
+                                                  "inner", "role"}));
 
   std::vector<std::string_view> visited;
   const bool found = any_field<Sample>([&](const auto& f) {

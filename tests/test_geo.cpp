@@ -68,10 +68,9 @@ TEST(GeoRounding, MilliPixelsRoundHalvesAwayFromZeroAfterF32Scaling) {
     float v;
     std::int64_t milli;
   };
-  const std::vector<Case> cases = {{0.0f, 0},         {0.0025f, 3},     {-0.0035f, -4},
-                                   {1.0015f, 1002},   {2.5005f, 2501},  {0.0005f, 1},
-                                   {-1.0025f, -1003}, {1.5f, 1500},     {1e30f, INT64_MAX},
-                                   {-1e30f, INT64_MIN}};
+  const std::vector<Case> cases = {{0.0f, 0},          {0.0025f, 3},       {-0.0035f, -4},    {1.0015f, 1002},
+                                   {2.5005f, 2501},    {0.0005f, 1},       {-1.0025f, -1003}, {1.5f, 1500},
+                                   {1e30f, INT64_MAX}, {-1e30f, INT64_MIN}};
   for (const Case& c : cases) EXPECT_EQ(geo::to_milli(c.v), c.milli) << c.v;
 }
 
@@ -114,7 +113,7 @@ TEST(FarthestPicks, SpreadsFromTheFirstPickAndNeverPicksTwice) {
   };
   const std::vector<Case> cases = {
       {0, 1, {10}},
-      {0, 0, {10}},  // the first pick is always made
+      {0, 0, {10}},          // the first pick is always made
       {0, 3, {10, 12, 14}},  // 12 before 13: the lower position wins a tie
       {3, 3, {13, 10, 14}},
       // Once every item left stands where a pick stands, the rest come in position order
@@ -123,8 +122,7 @@ TEST(FarthestPicks, SpreadsFromTheFirstPickAndNeverPicksTwice) {
       {0, 99, {10, 12, 14, 11, 13, 15}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(geo::farthest_picks(items, c.first, c.count, distance, key), c.picks)
-        << c.first << " " << c.count;
+    EXPECT_EQ(geo::farthest_picks(items, c.first, c.count, distance, key), c.picks) << c.first << " " << c.count;
   }
   EXPECT_TRUE(geo::farthest_picks(std::vector<std::uint32_t>{}, 0, 3, distance, key).empty());
 }

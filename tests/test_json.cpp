@@ -78,8 +78,8 @@ TEST(JsonWriter, IntegersAreExactAtEveryWidth) {
 }
 
 TEST(JsonWriter, FloatsAreShortestAndReadBackExactly) {
-  const std::vector<double> values = {0.1,     1.0 / 3.0, 1e300, 5e-324, -0.0, 1.0, 123456789.0, -2.5,
-                                      1e21,    0.72,      std::numeric_limits<double>::max()};
+  const std::vector<double> values = {
+      0.1, 1.0 / 3.0, 1e300, 5e-324, -0.0, 1.0, 123456789.0, -2.5, 1e21, 0.72, std::numeric_limits<double>::max()};
   for (const double v : values) {
     json::Writer w;
     w.value(v);
@@ -136,9 +136,10 @@ TEST(JsonWriter, ContentIdRoleAndOptionalMembers) {
   w.member("fuel2", std::optional<ResourceId>{ResourceId{1}});
   w.member("level", std::optional<std::uint8_t>{0});
   w.end_object();
-  EXPECT_EQ(w.str(),
-            R"({"resource":0,"equipment":65535,"construction":7,"r1":"line","r2":"mobile","r3":"armored","r4":"custom",)"
-            R"("fuel":null,"fuel2":1,"level":0})");
+  EXPECT_EQ(
+      w.str(),
+      R"({"resource":0,"equipment":65535,"construction":7,"r1":"line","r2":"mobile","r3":"armored","r4":"custom",)"
+      R"("fuel":null,"fuel2":1,"level":0})");
 }
 
 struct Point {
@@ -169,8 +170,8 @@ template <>
 struct Fields<Route> {
   [[maybe_unused]] static constexpr std::string_view name = "Route";
   static constexpr auto list = std::tuple{
-      field("stops", &Route::stops),   field("name", &Route::name),     field("detour", &Route::detour),
-      field("tolls", &Route::tolls),   field("ground", &Route::ground), field("builds", &Route::builds),
+      field("stops", &Route::stops), field("name", &Route::name),     field("detour", &Route::detour),
+      field("tolls", &Route::tolls), field("ground", &Route::ground), field("builds", &Route::builds),
       field("lit", &Route::lit),
   };
 };
@@ -184,8 +185,13 @@ TEST(JsonWriter, RecordIsAnObjectOfItsFieldListWithNothingLeftOut) {
   EXPECT_EQ(a.str(),
             R"({"stops":[],"name":"","detour":null,"tolls":{},"ground":"Ocean","builds":"civilian_factory","lit":[]})");
 
-  Route full{"north", {{1, -2}, {3, 4}}, Point{5, 6}, {{"z", 9}, {"a", 1}}, Terrain::Mountains,
-             ConstructionEffect::infrastructure, {true, false}};
+  Route full{"north",
+             {{1, -2}, {3, 4}},
+             Point{5, 6},
+             {{"z", 9}, {"a", 1}},
+             Terrain::Mountains,
+             ConstructionEffect::infrastructure,
+             {true, false}};
   json::Writer b;
   b.begin_array().value(full).value(Point{}).end_array();
   EXPECT_TRUE(b.complete());

@@ -115,8 +115,7 @@ TEST(LogisticsValue, FullToTheRangeThenFadingOverTheFalloff) {
   rules.supply_range = 200000;
   rules.supply_falloff = 150000;
   const std::vector<std::pair<std::uint64_t, std::uint16_t>> cases = {
-      {0, 1000},      {200000, 1000}, {200001, 1000}, {200150, 999},
-      {275000, 500},  {349999, 1},    {350000, 0},    {900000, 0},
+      {0, 1000}, {200000, 1000}, {200001, 1000}, {200150, 999}, {275000, 500}, {349999, 1}, {350000, 0}, {900000, 0},
   };
   for (const auto& [cost, value] : cases) EXPECT_EQ(logistics::supply_value(rules, cost), value) << cost;
   rules.supply_falloff = 0;  // counts as 1: anything past the range is nothing
@@ -188,8 +187,7 @@ TEST_F(LogisticsFixture, DivisionsShareTheirStatesCapacity) {
     std::uint32_t province;
     std::uint32_t supply;
   };
-  const std::vector<Case> cases = {
-      {2, 1, 1000}, {15, 1, 1000}, {30, 1, 500}, {60, 1, 250}, {2, 2, 500}, {30, 2, 250}};
+  const std::vector<Case> cases = {{2, 1, 1000}, {15, 1, 1000}, {30, 1, 500}, {60, 1, 250}, {2, 2, 500}, {30, 2, 250}};
   for (const Case& c : cases) {
     world.divisions.clear();
     for (std::size_t i = 0; i < c.divisions; ++i) add_division(kA, c.province);
@@ -248,8 +246,8 @@ TEST_F(LogisticsFixture, FuelLimitsOnlyMotorizedDivisions) {
 
 TEST_F(LogisticsFixture, AttritionBelowTheThreshold) {
   // Supply is set exactly through the logistics bonus at a fully supplied province.
-  const std::vector<std::pair<std::uint32_t, std::uint32_t>> cases = {
-      {300, 1000}, {299, 999}, {269, 999}, {241, 999}, {240, 998}, {0, 990}, {1000, 1000}};
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> cases = {{300, 1000}, {299, 999}, {269, 999},  {241, 999},
+                                                                      {240, 998},  {0, 990},   {1000, 1000}};
   for (const auto& [supply, strength] : cases) {
     world.divisions.clear();
     add_division(kA, 0).bonus.logistics = supply;
@@ -311,8 +309,7 @@ TEST_F(LogisticsFixture, PocketsOfTwoCountriesGiveOneEventEachInCountryOrder) {
   add_division(kB, 6);
   add_division(kA, 4);
   add_division(kA, 2);
-  EXPECT_EQ(run_day().events,
-            (std::vector<Event>{Encircled{kA, 2, ProvinceId(4)}, Encircled{kB, 2, ProvinceId(6)}}));
+  EXPECT_EQ(run_day().events, (std::vector<Event>{Encircled{kA, 2, ProvinceId(4)}, Encircled{kB, 2, ProvinceId(6)}}));
 }
 
 TEST_F(LogisticsFixture, DivisionsWornToNothingAreRemovedAfterThePocketEvents) {
@@ -323,8 +320,7 @@ TEST_F(LogisticsFixture, DivisionsWornToNothingAreRemovedAfterThePocketEvents) {
   add_division(kA, 3).strength = 4;
   const TickReport report = run_day();
   EXPECT_EQ(report.events,
-            (std::vector<Event>{Encircled{kA, 3, ProvinceId(1)},
-                                DivisionDestroyed{kA, 1, "Infantry", ProvinceId(1)},
+            (std::vector<Event>{Encircled{kA, 3, ProvinceId(1)}, DivisionDestroyed{kA, 1, "Infantry", ProvinceId(1)},
                                 DivisionDestroyed{kA, 3, "Infantry", ProvinceId(3)}}));
   ASSERT_EQ(world.divisions.size(), 1u);
   EXPECT_EQ(world.divisions[0].strength, 1u);

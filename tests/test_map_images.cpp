@@ -14,8 +14,8 @@
 namespace vardeck {
 namespace {
 
-using map_images::Rgb;
 using fixture::prov;
+using map_images::Rgb;
 
 constexpr Rgb kAldoria{200, 60, 60};
 constexpr Rgb kBorvia{60, 60, 200};
@@ -79,10 +79,10 @@ TEST(MapImages, SizesAreBoundedBeforeAnythingIsAllocated) {
   const std::int64_t side = static_cast<std::int64_t>(map_images::kMaxSide);
   const std::int64_t max = std::numeric_limits<std::int64_t>::max();
   const std::vector<Case> cases = {
-      {1, 1, true},          {side, 1, true},          {1, side, true},
-      {0, 5, false},         {5, 0, false},            {-1, 5, false},
-      {side + 1, 1, false},  {1, side + 1, false},     {side, 17, false},  // past the pixel count
-      {max, max, false},     {max, 1, false},          {std::numeric_limits<std::int64_t>::min(), 1, false},
+      {1, 1, true},         {side, 1, true},      {1, side, true},
+      {0, 5, false},        {5, 0, false},        {-1, 5, false},
+      {side + 1, 1, false}, {1, side + 1, false}, {side, 17, false},  // past the pixel count
+      {max, max, false},    {max, 1, false},      {std::numeric_limits<std::int64_t>::min(), 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -125,8 +125,8 @@ TEST(MapImages, ProvinceColoursOfEveryMode) {
   }
   // Population density on a log scale: fewer than one person per pixel counts as one.
   {
-    w.world.provinces[0].population = 3;        // below 1 a pixel: the lowest level
-    w.world.provinces[1].population = 16 * 100;  // the densest
+    w.world.provinces[0].population = 3;                                        // below 1 a pixel: the lowest level
+    w.world.provinces[1].population = 16 * 100;                                 // the densest
     for (std::size_t i = 2; i < 10; ++i) w.world.provinces[i].population = 16;  // 1 a pixel: lowest too
     const std::vector<Rgb> c = colors(w, map_images::Mode::population);
     EXPECT_EQ(c[0], map_images::ramp(0.0f));
@@ -172,7 +172,8 @@ TEST(MapImages, ProvinceColoursOfEveryMode) {
 }
 
 TEST(MapImages, ModesOutsideTheSixArePolitical) {
-  for (std::int64_t m : {std::int64_t{-1}, std::int64_t{6}, std::int64_t{1000}, std::numeric_limits<std::int64_t>::min()}) {
+  for (std::int64_t m :
+       {std::int64_t{-1}, std::int64_t{6}, std::int64_t{1000}, std::numeric_limits<std::int64_t>::min()}) {
     EXPECT_EQ(map_images::mode_of(m), map_images::Mode::political) << m;
   }
   EXPECT_EQ(map_images::mode_of(5), map_images::Mode::supply);
@@ -209,7 +210,7 @@ TEST(MapImages, InfoImagesHoldOneRowPer1024Provinces) {
 TEST(MapImages, InfoDataNamesOwnerStateFlagsAndOccupier) {
   fixture::World w = fixture::World::small();
   w.set_controller(prov(1), fixture::kBorvia);  // Aldoria's, occupied by Borvia
-  w.world.provinces[9].owner.reset();            // controlled by Cendra, owned by nobody
+  w.world.provinces[9].owner.reset();           // controlled by Cendra, owned by nobody
   struct Want {
     std::size_t province;
     float r, g, b, a;
@@ -225,8 +226,8 @@ TEST(MapImages, InfoDataNamesOwnerStateFlagsAndOccupier) {
       {0, 1, 1, 1, 0}, {1, 1, 1, 5 + 2, borvia}, {3, 2, 2, 1, 0}, {9, 0, 3, 5, cendra}, {10, 0, 0, 0, 0}};
   const std::vector<Want> terrain = {
       {0, 1, 1, 1, 0}, {1, 1, 1, 1 + 2, 0}, {3, 2, 2, 1, 0}, {9, 0, 3, 1, 0}, {10, 0, 0, 0, 0}};
-  for (const auto& [mode, wants] : {std::pair{map_images::Mode::political, political},
-                                    std::pair{map_images::Mode::terrain, terrain}}) {
+  for (const auto& [mode, wants] :
+       {std::pair{map_images::Mode::political, political}, std::pair{map_images::Mode::terrain, terrain}}) {
     const std::vector<std::uint8_t> bytes = data(mode, 1);
     for (const Want& want : wants) {
       SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << " province " << want.province);
@@ -256,9 +257,14 @@ TEST(MapImages, ThePoliticalMapDarkensLandWithinTwoPixelsOfAnotherOwner) {
   };
   // P1 (x 4-7) is Aldoria's, P2 (x 8-11) Borvia's, S10 (x 16-19) sea.
   const std::vector<Case> cases = {
-      {0, 0, kAldoria},            {5, 0, kAldoria},  // two pixels from P2's first column
-      {6, 0, map_images::kBorder}, {7, 0, map_images::kBorder}, {8, 0, map_images::kBorder},
-      {9, 0, map_images::kBorder}, {10, 0, kBorvia},  {13, 0, kBorvia},
+      {0, 0, kAldoria},
+      {5, 0, kAldoria},  // two pixels from P2's first column
+      {6, 0, map_images::kBorder},
+      {7, 0, map_images::kBorder},
+      {8, 0, map_images::kBorder},
+      {9, 0, map_images::kBorder},
+      {10, 0, kBorvia},
+      {13, 0, kBorvia},
       {14, 0, map_images::kBorder},  // two pixels from the unowned sea
       {16, 0, map_images::kWater},   // sea next to land keeps its colour
       {1, 6, map_images::kBorder},   // P4, two pixels above the sea S11
@@ -272,10 +278,9 @@ TEST(MapImages, ThePoliticalMapDarkensLandWithinTwoPixelsOfAnotherOwner) {
 TEST(MapImages, TheNewspaperMapIsACropRoundTheProvinceWithARing) {
   fixture::MapLayout layout = fixture::small_map_layout();
   layout.cell_size = 10;  // a 50 x 30 map, P0's centre at (4.5, 4.5)
-  const fixture::World w = fixture::World::make(
-      fixture::base_like_content(), layout,
-      {fixture::CountrySetup{"ALD", "Aldoria", kAldoria, {0}, 0},
-       fixture::CountrySetup{"BOR", "Borvia", kBorvia, {1}, 3}});
+  const fixture::World w = fixture::World::make(fixture::base_like_content(), layout,
+                                                {fixture::CountrySetup{"ALD", "Aldoria", kAldoria, {0}, 0},
+                                                 fixture::CountrySetup{"BOR", "Borvia", kBorvia, {1}, 3}});
 
   // At least 8 x 8, centred on the truncated centre; outside the map is water; no ring this
   // close to the centre.
@@ -297,16 +302,16 @@ TEST(MapImages, TheNewspaperMapIsACropRoundTheProvinceWithARing) {
   EXPECT_EQ(at(-1, 0), map_images::kWater);  // left of the map
   EXPECT_EQ(at(0, -1), map_images::kWater);  // above it
   EXPECT_EQ(at(4, 4), kAldoria);
-  EXPECT_EQ(at(28, 4), map_images::kRing);   // 23.5 from the centre
-  EXPECT_EQ(at(4, 26), map_images::kRing);   // 21.5 below, over the sea S11
-  EXPECT_EQ(at(33, 4), kBorvia);             // 28.5 from the centre: past the ring
+  EXPECT_EQ(at(28, 4), map_images::kRing);  // 23.5 from the centre
+  EXPECT_EQ(at(4, 26), map_images::kRing);  // 21.5 below, over the sea S11
+  EXPECT_EQ(at(33, 4), kBorvia);            // 28.5 from the centre: past the ring
   EXPECT_EQ(at(19, 4), map_images::kBorder);
   EXPECT_EQ(at(-18, 4), map_images::kWater);  // at ring distance, but outside the map
 
   // A crop past the map's bottom right: whole rows and columns of water.
   auto corner = map_images::news_map(w.geo, w.world, prov(9), 100, 100);
   ASSERT_TRUE(corner.ok());
-  EXPECT_EQ(rgb_at(corner.value(), 99, 99), map_images::kWater);  // map pixel (83, 73)
+  EXPECT_EQ(rgb_at(corner.value(), 99, 99), map_images::kWater);              // map pixel (83, 73)
   EXPECT_EQ(rgb_at(corner.value(), 16 + 34, 26 + 24), (Rgb{120, 120, 120}));  // P9 itself, unowned
 
   // A province the map does not have, and a size past the bound.

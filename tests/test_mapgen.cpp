@@ -186,8 +186,10 @@ TEST(RemoveSmallComponents, ThresholdsAreStrictAndCornersDoNotConnect) {
     bool survives;
   };
   const Case cases[] = {
-      {"land of 79", true, 10, 8, 1, 80, false},   {"land of 80", true, 10, 8, 0, 80, true},
-      {"water of 399", false, 20, 20, 1, 400, false}, {"water of 400", false, 20, 20, 0, 400, true},
+      {"land of 79", true, 10, 8, 1, 80, false},
+      {"land of 80", true, 10, 8, 0, 80, true},
+      {"water of 399", false, 20, 20, 1, 400, false},
+      {"water of 400", false, 20, 20, 0, 400, true},
   };
   for (const Case& c : cases) {
     const std::uint8_t on = c.value ? 1 : 0;
@@ -222,15 +224,13 @@ TEST(EncodeElevation, LandAndWaterBytesAndTheirEnds) {
     std::uint8_t expected;
   };
   const Pixel pixels[] = {
-      {0.1f, false, 0},    // the lowest elevation of the map
-      {0.5f, false, 127},  // water right at sea level
-      {0.6f, false, 127},  // a removed land speck, above sea level
-      {0.45f, true, 128},  // a filled-in lake, below sea level
-      {0.5f, true, 128},
-      {0.9f, true, 255},   // the peak
-      {1.3f, true, 255},   // above the largest sample
-      {0.7f, true, 128 + 63},
-      {0.3f, false, 127 - 63},
+      {0.1f, false, 0},                           // the lowest elevation of the map
+      {0.5f, false, 127},                         // water right at sea level
+      {0.6f, false, 127},                         // a removed land speck, above sea level
+      {0.45f, true, 128},                         // a filled-in lake, below sea level
+      {0.5f, true, 128},      {0.9f, true, 255},  // the peak
+      {1.3f, true, 255},                          // above the largest sample
+      {0.7f, true, 128 + 63}, {0.3f, false, 127 - 63},
   };
   for (const Pixel& p : pixels) {
     f.elevation.push_back(p.elevation);
@@ -336,8 +336,9 @@ TEST(MapgenSteps, InconsistentInputsGiveEmptyResultsNotOutOfRangeAccess) {
 }
 
 TEST(SpreadPicks, TotalOrderKeyOrdersLikeTheIeeeTotalOrder) {
-  const std::vector<float> ascending = {-std::numeric_limits<float>::infinity(), -2.5f, -1.0f, -1e-30f, -0.0f,
-                                        0.0f, 1e-30f, 0.75f, 3.0f, std::numeric_limits<float>::infinity()};
+  const std::vector<float> ascending = {
+      -std::numeric_limits<float>::infinity(), -2.5f, -1.0f, -1e-30f, -0.0f, 0.0f, 1e-30f, 0.75f, 3.0f,
+      std::numeric_limits<float>::infinity()};
   for (std::size_t i = 1; i < ascending.size(); ++i) {
     EXPECT_LT(mapgen::total_order_key(ascending[i - 1]), mapgen::total_order_key(ascending[i])) << i;
   }

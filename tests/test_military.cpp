@@ -55,8 +55,8 @@ TEST(StepCost, TerrainAndInfrastructureOfTheDestination) {
   // Centres 10000 apart: plains at 0 cost 1.3 times the distance, at 5 0.8 times, mountains at
   // 0 4.55 times. From 12 levels on the factor stays at 1 instead of reaching 0 or wrapping.
   const std::vector<Case> cases = {
-      {Terrain::Plains, 0, 13000},    {Terrain::Plains, 5, 8000},   {Terrain::Mountains, 0, 45500},
-      {Terrain::Forest, 3, 15000},    {Terrain::Plains, 12, 1000},  {Terrain::Plains, 13, 1000},
+      {Terrain::Plains, 0, 13000},  {Terrain::Plains, 5, 8000},  {Terrain::Mountains, 0, 45500},
+      {Terrain::Forest, 3, 15000},  {Terrain::Plains, 12, 1000}, {Terrain::Plains, 13, 1000},
       {Terrain::Plains, 200, 1000},
   };
   for (const Case& c : cases) {
@@ -112,8 +112,8 @@ TEST(FindPath, EqualRoutesGoThroughTheLowerProvince) {
   layout.cells = {{0, 1}, {2, 3}};
   layout.terrain.assign(4, Terrain::Plains);
   layout.states = {{"All", {0, 1, 2, 3}, 0}};
-  fixture::World w = fixture::World::make(fixture::base_like_content(), layout,
-                                          {fixture::CountrySetup{"SQ", "Square", {}, {0}, 0}});
+  fixture::World w =
+      fixture::World::make(fixture::base_like_content(), layout, {fixture::CountrySetup{"SQ", "Square", {}, {0}, 0}});
   const CountryId c(0);
   EXPECT_EQ(military::find_path(w.geo, *w.content, w.world, c, prov(0), prov(3)),
             (std::vector<ProvinceId>{prov(1), prov(3)}));
@@ -131,7 +131,7 @@ TEST(FindPath, ProvincesReachedMoreCheaplyAfterTheirExpansionAreExpandedAgain) {
   layout.cell_size = 10;
   layout.cells = {{0, 1, 2, 3}, {4, 5, 6, 7}};
   layout.terrain = {Terrain::Mountains, Terrain::Plains, Terrain::Hills, Terrain::Marsh,
-                  Terrain::Tundra,    Terrain::Hills,  Terrain::Hills, Terrain::Desert};
+                    Terrain::Tundra,    Terrain::Hills,  Terrain::Hills, Terrain::Desert};
   const char* const names[] = {"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7"};
   for (std::uint32_t i = 0; i < 8; ++i) layout.states.push_back({names[i], {i}, i});
   fixture::World w = fixture::World::make(fixture::base_like_content(), layout,
@@ -168,11 +168,8 @@ TEST(CoversEquipment, EveryNeedAgainstTheStockAtItsPosition) {
     bool covered;
   };
   const std::vector<Case> cases = {
-      {{5, 0, 3}, true},
-      {{9, 9, 9, 9}, true},
-      {{5, 0, 2}, false},
-      {{4, 9, 9}, false},
-      {{5, 0}, false},  // a need past the end of the stock meets an empty store
+      {{5, 0, 3}, true},  {{9, 9, 9, 9}, true}, {{5, 0, 2}, false},
+      {{4, 9, 9}, false}, {{5, 0}, false},  // a need past the end of the stock meets an empty store
       {{}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(military::covers_equipment(c.stock, stats), c.covered);
@@ -262,8 +259,7 @@ TEST(Hourly, EnteringProvincesChangesControlAndTopplesCapitals) {
     std::vector<Event> events;
   };
   const std::vector<Case> cases = {
-      {"enemy capital held by the enemy", prov(2), prov(3), kBorvia, true,
-       {CapitalFallen{kBorvia, kAldoria}}},
+      {"enemy capital held by the enemy", prov(2), prov(3), kBorvia, true, {CapitalFallen{kBorvia, kAldoria}}},
       {"own capital retaken", prov(1), prov(0), kBorvia, true, {}},
       {"enemy capital occupied by a third country", prov(2), prov(3), kCendra, true, {}},
       {"enemy land that is no capital", prov(1), prov(2), kBorvia, true, {}},
@@ -275,8 +271,7 @@ TEST(Hourly, EnteringProvincesChangesControlAndTopplesCapitals) {
     w.declare_war(kAldoria, kCendra);
     w.set_controller(c.to, c.controller_before);
     const DivisionId id = w.add_division(kAldoria, c.from);
-    w.division(id).movement =
-        Movement{{c.to}, military::step_cost(w.geo, *w.content, w.world, c.from, c.to)};
+    w.division(id).movement = Movement{{c.to}, military::step_cost(w.geo, *w.content, w.world, c.from, c.to)};
     const TickReport report = run_hour(w);
     EXPECT_EQ(w.division(id).location, c.to) << c.name;
     EXPECT_EQ(w.world.province(c.to).controller, kAldoria) << c.name;
@@ -325,8 +320,7 @@ TEST(Hourly, EventsInTheirOrder) {
   w.division(attacker).movement = Movement{{prov(5)}, 0};
   // Elsewhere an Aldorian division walks into Borvia's capital.
   const DivisionId raider = w.add_division(kAldoria, prov(2));
-  w.division(raider).movement =
-      Movement{{prov(3)}, military::step_cost(w.geo, *w.content, w.world, prov(2), prov(3))};
+  w.division(raider).movement = Movement{{prov(3)}, military::step_cost(w.geo, *w.content, w.world, prov(2), prov(3))};
   const std::uint32_t number = w.division(defender).number;
 
   const TickReport report = run_hour(w);

@@ -9,8 +9,8 @@ namespace vardeck {
 namespace {
 
 TemplateStats stats(std::uint64_t manpower, std::vector<std::uint64_t> equipment, std::uint64_t speed,
-                    std::uint64_t attack, std::uint64_t defense, std::uint32_t width,
-                    std::uint64_t armor, std::uint64_t supply, std::uint64_t fuel) {
+                    std::uint64_t attack, std::uint64_t defense, std::uint32_t width, std::uint64_t armor,
+                    std::uint64_t supply, std::uint64_t fuel) {
   return TemplateStats{manpower, std::move(equipment), speed, attack, defense, width, armor, supply, fuel};
 }
 

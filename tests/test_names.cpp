@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::uint64_t kGamma = 0x9e3779b97f4a7c15ull;
 
-constexpr std::array<std::string_view, 12> kSuffixes = {"ia",  "and", "or",  "ar",  "esh", "ovia",
-                                                        "an",  "ium", "ona", "eth", "ara", "ic"};
+constexpr std::array<std::string_view, 12> kSuffixes = {"ia", "and", "or",  "ar",  "esh", "ovia",
+                                                        "an", "ium", "ona", "eth", "ara", "ic"};
 
 // Each SplitMix64 step adds the same constant to the state, so the number of draws a call made
 // follows from the states before and after.

@@ -29,9 +29,9 @@ fixture::World row_world() {
   map.cells = {{0, 1, 2, 3, 4, 5, 6}};
   map.terrain.assign(7, Terrain::Plains);
   map.states = {{"Westmark", {0, 1, 2, 3, 4}, 0}, {"Eastmark", {5, 6}, 6}};
-  fixture::World w = fixture::World::make(fixture::base_like_content(), map,
-                                          {fixture::CountrySetup{"WES", "Westmark", {}, {0}, 0},
-                                           fixture::CountrySetup{"EAS", "Eastmark", {}, {1}, 6}});
+  fixture::World w = fixture::World::make(
+      fixture::base_like_content(), map,
+      {fixture::CountrySetup{"WES", "Westmark", {}, {0}, 0}, fixture::CountrySetup{"EAS", "Eastmark", {}, {1}, 6}});
   w.declare_war(kWest, kEast);
   return w;
 }
@@ -42,8 +42,7 @@ struct Ordered {
   std::vector<DivisionId> divisions;
 };
 
-Ordered ordered_army(fixture::World& w, CountryId country, ArmyOrder order, ProvinceId where,
-                     std::size_t count) {
+Ordered ordered_army(fixture::World& w, CountryId country, ArmyOrder order, ProvinceId where, std::size_t count) {
   Ordered o{w.add_army(country), {}};
   for (std::size_t i = 0; i < count; ++i) o.divisions.push_back(w.add_division(country, where));
   w.assign(o.army, o.divisions);
@@ -51,9 +50,7 @@ Ordered ordered_army(fixture::World& w, CountryId country, ArmyOrder order, Prov
   return o;
 }
 
-std::vector<Command> daily(const fixture::World& w) {
-  return orders::daily(w.geo, *w.content, w.world);
-}
+std::vector<Command> daily(const fixture::World& w) { return orders::daily(w.geo, *w.content, w.world); }
 
 Command move(CountryId c, DivisionId d, std::uint32_t target) { return MoveDivision{c, d, prov(target)}; }
 
@@ -116,9 +113,9 @@ TEST(OrdersFavorable, NeedsTheBandsOddsAndMoreInRoughTerrain) {
     bool favorable;
   };
   const std::vector<Case> cases = {
-      {7, 2, 1200, true},   {7, 2, 1500, false}, {7, 3, 1500, true},  {7, 3, 2000, false},
-      {7, 4, 2000, true},   {6, 4, 1500, false}, {6, 5, 1500, true},  // mountains: twice the power
-      {2, 1, 2000, true},                                             // nobody there
+      {7, 2, 1200, true}, {7, 2, 1500, false}, {7, 3, 1500, true}, {7, 3, 2000, false},
+      {7, 4, 2000, true}, {6, 4, 1500, false}, {6, 5, 1500, true},  // mountains: twice the power
+      {2, 1, 2000, true},                                           // nobody there
   };
   fixture::World w = fixture::World::small();
   w.declare_war(kAldoria, kBorvia);
@@ -130,8 +127,7 @@ TEST(OrdersFavorable, NeedsTheBandsOddsAndMoreInRoughTerrain) {
   for (const Case& c : cases) {
     std::vector<const Division*> attackers;
     for (std::size_t i = 0; i < c.attackers; ++i) attackers.push_back(w.world.division(ids[i]));
-    EXPECT_EQ(orders::favorable(w.geo, *w.content, w.world, attackers, prov(c.province), c.threshold),
-              c.favorable)
+    EXPECT_EQ(orders::favorable(w.geo, *w.content, w.world, attackers, prov(c.province), c.threshold), c.favorable)
         << "province " << c.province << ", " << c.attackers << " attackers, threshold " << c.threshold;
   }
 }
@@ -156,10 +152,9 @@ TEST(OrdersHold, SharesDivisionsByThreatWithLeftoversToLargestRemainder) {
   // seventh. Deficits 5, 1, 1 are filled in that order, the equal ones lower id first.
   const Ordered o = ordered_army(w, kWest, Hold{{prov(4), prov(2), prov(0)}}, prov(1), 7);
   const auto& d = o.divisions;
-  EXPECT_EQ(daily(w), (std::vector<Command>{move(kWest, d[0], 4), move(kWest, d[1], 4),
-                                             move(kWest, d[2], 4), move(kWest, d[3], 4),
-                                             move(kWest, d[4], 4), move(kWest, d[5], 0),
-                                             move(kWest, d[6], 2)}));
+  EXPECT_EQ(daily(w), (std::vector<Command>{move(kWest, d[0], 4), move(kWest, d[1], 4), move(kWest, d[2], 4),
+                                            move(kWest, d[3], 4), move(kWest, d[4], 4), move(kWest, d[5], 0),
+                                            move(kWest, d[6], 2)}));
 }
 
 TEST(OrdersHold, EqualRemaindersFavourTheLowerProvinceId) {
@@ -167,8 +162,7 @@ TEST(OrdersHold, EqualRemaindersFavourTheLowerProvinceId) {
   w.world.wars.clear();  // a quiet line: every province scores 1
   const Ordered o = ordered_army(w, kWest, Hold{{prov(2), prov(0)}}, prov(1), 3);
   const auto& d = o.divisions;
-  EXPECT_EQ(daily(w), (std::vector<Command>{move(kWest, d[0], 0), move(kWest, d[1], 0),
-                                             move(kWest, d[2], 2)}));
+  EXPECT_EQ(daily(w), (std::vector<Command>{move(kWest, d[0], 0), move(kWest, d[1], 0), move(kWest, d[2], 2)}));
 }
 
 TEST(OrdersHold, StayersKeepTheirPlaceAndMarchersCountForTheirDestination) {
@@ -182,8 +176,7 @@ TEST(OrdersHold, StayersKeepTheirPlaceAndMarchersCountForTheirDestination) {
   w.division(d[1]).location = prov(1);
   w.division(d[1]).movement = Movement{{prov(0)}, 0};
   w.division(d[4]).location = prov(4);
-  EXPECT_EQ(daily(w), (std::vector<Command>{move(kWest, d[2], 2), move(kWest, d[3], 2),
-                                             move(kWest, d[4], 0)}));
+  EXPECT_EQ(daily(w), (std::vector<Command>{move(kWest, d[2], 2), move(kWest, d[3], 2), move(kWest, d[4], 0)}));
 }
 
 TEST(OrdersHold, RetakesLostLineProvincesWithFitDivisionsAndSpreadsTheRest) {
@@ -242,13 +235,20 @@ TEST(OrdersAdvance, AttackBandFollowsTheCommandersAggression) {
   };
   // Two infantry divisions against one have odds of about 1.32, three about 1.98.
   const std::vector<Case> cases = {
-      {66, 1000, 1000, true, 2, true},    {std::nullopt, 1000, 1000, true, 2, false},
-      {50, 1000, 1000, true, 2, false},   {50, 1000, 1000, true, 3, true},
-      {34, 1000, 1000, true, 3, false},   {66, 500, 200, false, 1, true},
-      {66, 499, 200, false, 1, false},    {66, 500, 199, false, 1, false},
-      {std::nullopt, 700, 400, false, 1, true}, {std::nullopt, 699, 1000, false, 1, false},
-      {std::nullopt, 1000, 399, false, 1, false}, {35, 700, 400, false, 1, true},
-      {34, 850, 600, false, 1, true},     {34, 849, 1000, false, 1, false},
+      {66, 1000, 1000, true, 2, true},
+      {std::nullopt, 1000, 1000, true, 2, false},
+      {50, 1000, 1000, true, 2, false},
+      {50, 1000, 1000, true, 3, true},
+      {34, 1000, 1000, true, 3, false},
+      {66, 500, 200, false, 1, true},
+      {66, 499, 200, false, 1, false},
+      {66, 500, 199, false, 1, false},
+      {std::nullopt, 700, 400, false, 1, true},
+      {std::nullopt, 699, 1000, false, 1, false},
+      {std::nullopt, 1000, 399, false, 1, false},
+      {35, 700, 400, false, 1, true},
+      {34, 850, 600, false, 1, true},
+      {34, 849, 1000, false, 1, false},
       {34, 1000, 599, false, 1, false},
   };
   for (const Case& c : cases) {
@@ -264,9 +264,8 @@ TEST(OrdersAdvance, AttackBandFollowsTheCommandersAggression) {
     if (c.attacks) {
       for (const DivisionId d : o.divisions) expected.push_back(move(kWest, d, 5));
     }
-    EXPECT_EQ(daily(w), expected) << "aggression " << (c.aggression ? int{*c.aggression} : -1)
-                                  << ", organization " << c.organization << ", supply " << c.supply
-                                  << ", " << c.attackers << " attackers";
+    EXPECT_EQ(daily(w), expected) << "aggression " << (c.aggression ? int{*c.aggression} : -1) << ", organization "
+                                  << c.organization << ", supply " << c.supply << ", " << c.attackers << " attackers";
   }
 }
 
@@ -339,9 +338,8 @@ TEST(OrdersDaily, ArmiesRunInIdOrderAndDamagedOrdersAreHarmless) {
   const Ordered nowhere = ordered_army(w, kWest, Reserve{prov(99)}, prov(2), 1);
   (void)broken;
   (void)lost;
-  EXPECT_EQ(daily(w), (std::vector<Command>{move(kWest, first.divisions[0], 0),
-                                             move(kWest, second.divisions[0], 1),
-                                             move(kWest, nowhere.divisions[0], 99)}));
+  EXPECT_EQ(daily(w), (std::vector<Command>{move(kWest, first.divisions[0], 0), move(kWest, second.divisions[0], 1),
+                                            move(kWest, nowhere.divisions[0], 99)}));
 }
 
 }  // namespace

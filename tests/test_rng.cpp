@@ -27,9 +27,8 @@ TEST(Rng, BelowScalesTheUpperBitsOfOneDraw) {
     std::uint32_t n;
     std::uint32_t expected;
   };
-  const std::vector<Case> cases = {{0, 0},    {1, 0},     {2, 0},       {4, 0},
-                                   {7, 1},    {24, 3},    {101, 15},    {1000, 150},
-                                   {0xFFFFFFFFu, 647938180}};
+  const std::vector<Case> cases = {
+      {0, 0}, {1, 0}, {2, 0}, {4, 0}, {7, 1}, {24, 3}, {101, 15}, {1000, 150}, {0xFFFFFFFFu, 647938180}};
   for (const Case& c : cases) {
     Rng rng(1936);
     EXPECT_EQ(rng.below(c.n), c.expected) << c.n;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,13 +97,13 @@ std::string load_into(Simulation& game, const std::string& path) {
 TEST(SaveRecords, WorldRecordsReadWithTheirDefaultsAndForms) {
   EXPECT_EQ(save::from_json<ProvinceState>(R"({"population":100})").value(), (ProvinceState{{}, {}, 100}));
   EXPECT_EQ(save::from_json<ProvinceState>("[null,null,100]").value(), (ProvinceState{{}, {}, 100}));
-  EXPECT_EQ(save::from_json<ProvinceState>("[3,4,100]").value(),
-            (ProvinceState{CountryId(3), CountryId(4), 100}));
+  EXPECT_EQ(save::from_json<ProvinceState>("[3,4,100]").value(), (ProvinceState{CountryId(3), CountryId(4), 100}));
   EXPECT_EQ(save::to_json(ProvinceState{{}, CountryId(2), 5}), R"({"owner":null,"controller":2,"population":5})");
 
-  const std::string economy = R"({"stockpile":[1],"income":[2],"demand":[3],"equipment":[4],)"
-                              R"("lines":[{"factories":1,"efficiency":300,"progress":5,"supply":1000,"last_output":0}],)"
-                              R"("construction":[{"kind":1,"state":2,"progress":3}]})";
+  const std::string economy =
+      R"({"stockpile":[1],"income":[2],"demand":[3],"equipment":[4],)"
+      R"("lines":[{"factories":1,"efficiency":300,"progress":5,"supply":1000,"last_output":0}],)"
+      R"("construction":[{"kind":1,"state":2,"progress":3}]})";
   const Economy read = save::from_json<Economy>(economy).value();
   EXPECT_TRUE(read.short_.empty());
   EXPECT_EQ(read.lines, (std::vector<ProductionLine>{{1, 300, 5, 1000, 0}}));
@@ -126,7 +126,8 @@ TEST(SaveRecords, WorldRecordsReadWithTheirDefaultsAndForms) {
       {province, "[100]", "invalid length 1, expected struct ProvinceState with 3 elements" + column(5)},
       {province, R"({"population":1,"owner":1,"owner":1})", "duplicate field `owner`" + column(33)},
       {province, R"({"owner":70000,"population":1})", "invalid value: integer `70000`, expected u16" + column(14)},
-      {economies, no_short + R"(,"short":null})", "invalid type: null, expected a sequence" + column(no_short.size() + 13)},
+      {economies, no_short + R"(,"short":null})",
+       "invalid type: null, expected a sequence" + column(no_short.size() + 13)},
       {economies, "[[1],[2],[3],[4],[]]", "invalid length 5, expected struct Economy with 7 elements" + column(20)},
       {country, colour + "[1,2,3,4]}", "trailing characters" + column(colour.size() + 8)},
       {country, colour + "[1,2]}", "invalid length 2, expected an array of length 3" + column(colour.size() + 5)},
@@ -287,7 +288,8 @@ TEST(SaveRecords, CommandAndOrderFaults) {
       {R"("CreateArmy")", "invalid type: unit variant, expected struct variant" + column(12)},
       {R"("Recruit")", "unknown variant `Recruit`, " + commands + column(9)},
       {R"({"createArmy":{"country":3}})", "unknown variant `createArmy`, " + commands + column(13)},
-      {R"({"DeclareWar":[3]})", "invalid length 1, expected struct variant Command::DeclareWar with 2 elements" + column(17)},
+      {R"({"DeclareWar":[3]})",
+       "invalid length 1, expected struct variant Command::DeclareWar with 2 elements" + column(17)},
       {R"({"CreateArmy":{"country":3},"x":1})", "expected value" + column(28)},
       {R"({"CreateArmy":{"country":3})", "EOF while parsing an object" + column(27)},
       {R"({"CreateArmy":null})", "invalid type: null, expected struct variant Command::CreateArmy" + column(18)},
@@ -321,7 +323,8 @@ TEST(SaveRecords, CommandAndOrderFaults) {
       {R"( { "DeclareWar" : { "target" : 5 , "country" : 3 } } )", DeclareWar{CountryId(3), CountryId(5)}},
       {R"({"SetTemplate":{"country":0,"name":"Infantry","battalions":[9,0,0]}})",
        SetTemplate{CountryId(0), std::nullopt, "Infantry", {9, 0, 0}}},
-      {R"({"SetTemplate":[0,null,"Infantry",[9,0,0]]})", SetTemplate{CountryId(0), std::nullopt, "Infantry", {9, 0, 0}}},
+      {R"({"SetTemplate":[0,null,"Infantry",[9,0,0]]})",
+       SetTemplate{CountryId(0), std::nullopt, "Infantry", {9, 0, 0}}},
       {R"({"AssignCommander":{"country":1,"army":2}})", AssignCommander{CountryId(1), ArmyId(2), std::nullopt}},
       {R"({"AssignToArmy":{"country":1,"divisions":[]}})", AssignToArmy{CountryId(1), std::nullopt, {}}},
       {R"({"SetArmyOrder":{"country":1,"army":2,"order":null}})", SetArmyOrder{CountryId(1), ArmyId(2), std::nullopt}},
@@ -354,8 +357,8 @@ TEST(SaveDocument, TopLevelFormsDefaultsAndFaults) {
 
   SaveGame without_pending = save;
   without_pending.pending.clear();
-  const std::string no_pending = R"({"version":11,"params":)" + params + R"(,"content":)" + content +
-                                 R"(,"state":)" + state + "}";
+  const std::string no_pending =
+      R"({"version":11,"params":)" + params + R"(,"content":)" + content + R"(,"state":)" + state + "}";
   EXPECT_EQ(save::parse_save(no_pending).value(), without_pending);
   EXPECT_EQ(save::parse_save("[11," + params + "," + content + "," + state + "]").value(), without_pending);
   EXPECT_EQ(save::parse_save(" \t\r\n" + text + "\n").value(), save);
@@ -408,7 +411,8 @@ TEST(SaveDocument, ErrorTexts) {
       {SaveError::ContentMismatch{{{"base", "0.1.0"}}, {{"base", "0.1.0"}, {"extra", "1.0"}}},
        "save was made with content [base 0.1.0] but [base 0.1.0, extra 1.0] is loaded"},
       {SaveError::ContentMismatch{{}, {{"base", "0.1.0"}}}, "save was made with content [] but [base 0.1.0] is loaded"},
-      {SaveError::Invalid{"a division stands in no land province"}, "invalid save: a division stands in no land province"},
+      {SaveError::Invalid{"a division stands in no land province"},
+       "invalid save: a division stands in no land province"},
   };
   for (const auto& [error, text] : cases) EXPECT_EQ(error.display(), text);
 }
@@ -614,23 +618,30 @@ TEST(SaveLoad, WorldsThatDoNotFitTheMapOrContent) {
       {"a state's deposits do not match the content", [](WorldState& w) { w.states[0].deposits.pop_back(); }},
       {"a country's id is not its place in the list", [](WorldState& w) { w.countries[1].id = CountryId(0); }},
       {"a country's capital is not a land province", [&](WorldState& w) { w.countries[1].capital = ProvinceId(sea); }},
-      {"a country's economy does not match the content", [](WorldState& w) { w.countries[0].economy.stockpile.pop_back(); }},
+      {"a country's economy does not match the content",
+       [](WorldState& w) { w.countries[0].economy.stockpile.pop_back(); }},
       {"a country's economy does not match the content", [](WorldState& w) { w.countries[0].economy.lines.clear(); }},
-      {"a country's economy does not match the content", [](WorldState& w) { w.countries[0].economy.short_.push_back(true); }},
+      {"a country's economy does not match the content",
+       [](WorldState& w) { w.countries[0].economy.short_.push_back(true); }},
       {"a construction names no construction of the content",
        [](WorldState& w) { w.countries[0].economy.construction[0].kind = ConstructionId(999); }},
-      {"a construction names no state", [](WorldState& w) { w.countries[0].economy.construction[0].state = StateId(999); }},
+      {"a construction names no state",
+       [](WorldState& w) { w.countries[0].economy.construction[0].state = StateId(999); }},
       {"a template does not match the content",
        [](WorldState& w) { w.countries[0].military.templates[0].stats.equipment.pop_back(); }},
       {"a template does not match the content",
        [](WorldState& w) { w.countries[0].military.templates[0].battalions.push_back(1); }},
-      {"division ids repeat or are not below next_division", [](WorldState& w) { w.divisions[1].id = w.divisions[0].id; }},
-      {"division ids repeat or are not below next_division", [](WorldState& w) { w.next_division = w.divisions.back().id.value; }},
+      {"division ids repeat or are not below next_division",
+       [](WorldState& w) { w.divisions[1].id = w.divisions[0].id; }},
+      {"division ids repeat or are not below next_division",
+       [](WorldState& w) { w.next_division = w.divisions.back().id.value; }},
       {"a division's owner does not exist", [&](WorldState& w) { w.divisions[1].owner = nobody; }},
       {"a division stands in no land province", [&](WorldState& w) { w.divisions[1].location = nowhere; }},
       {"a division stands in no land province", [&](WorldState& w) { w.divisions[1].location = ProvinceId(sea); }},
-      {"a division's template does not match the content", [](WorldState& w) { w.divisions[1].template_.battalions.clear(); }},
-      {"a division's strength or organization is above 1000", [](WorldState& w) { w.divisions[1].organization = 1001; }},
+      {"a division's template does not match the content",
+       [](WorldState& w) { w.divisions[1].template_.battalions.clear(); }},
+      {"a division's strength or organization is above 1000",
+       [](WorldState& w) { w.divisions[1].organization = 1001; }},
       {"a division moves along an empty path", [](WorldState& w) { w.divisions[0].movement->path.clear(); }},
       {"a division's path leaves the map", [&](WorldState& w) { w.divisions[0].movement->path.push_back(nowhere); }},
       {"a division is in another country's army",
@@ -658,7 +669,8 @@ TEST(SaveLoad, WorldsThatDoNotFitTheMapOrContent) {
       {"an army's order names no province", [](WorldState& w) { w.armies[0].order = Hold{}; }},
       {"commander ids repeat or are not below next_commander", [](WorldState& w) { w.next_commander = 0; }},
       {"a commander's owner does not exist", [&](WorldState& w) { w.commanders[0].owner = nobody; }},
-      {"a commander's army is not led by him", [&](WorldState& w) { w.commanders[free_commander].army = ArmyId(999999); }},
+      {"a commander's army is not led by him",
+       [&](WorldState& w) { w.commanders[free_commander].army = ArmyId(999999); }},
       {"a war names a country that does not exist", [&](WorldState& w) { w.wars[0].defender = nobody; }},
       {"a battle is fought in no province", [&](WorldState& w) { w.battles[0].province = nowhere; }},
       {"a battle names a division that does not exist",
@@ -706,20 +718,25 @@ TEST(SaveLoad, HostileFilesLeaveTheGameInHand) {
   };
   const std::string mismatch = "save does not match the current map generator";
   const std::vector<Case> cases = {
-      {"huge.json", with_params(R"({"seed":1,"width":4000000000,"height":4000000000,"land_ratio":0.4,)"
-                                R"("land_provinces":1100,"sea_provinces":140,"countries":22})"),
+      {"huge.json",
+       with_params(R"({"seed":1,"width":4000000000,"height":4000000000,"land_ratio":0.4,)"
+                   R"("land_provinces":1100,"sea_provinces":140,"countries":22})"),
        mismatch},
-      {"ratio.json", with_params(R"({"seed":1936,"width":240,"height":120,"land_ratio":1e39,)"
-                                 R"("land_provinces":60,"sea_provinces":10,"countries":4})"),
+      {"ratio.json",
+       with_params(R"({"seed":1936,"width":240,"height":120,"land_ratio":1e39,)"
+                   R"("land_provinces":60,"sea_provinces":10,"countries":4})"),
        mismatch},
-      {"nan.json", with_params(R"({"seed":1936,"width":240,"height":120,"land_ratio":null,)"
-                               R"("land_provinces":60,"sea_provinces":10,"countries":4})"),
+      {"nan.json",
+       with_params(R"({"seed":1936,"width":240,"height":120,"land_ratio":null,)"
+                   R"("land_provinces":60,"sea_provinces":10,"countries":4})"),
        "corrupt save: invalid type: null, expected f32" + column(text.find(params) + 55)},
-      {"location.json", with_division_field("location", "4000000"), "invalid save: a division stands in no land province"},
+      {"location.json", with_division_field("location", "4000000"),
+       "invalid save: a division stands in no land province"},
       {"path.json", with_division_field("movement", R"({"path":[],"progress":0})"),
        "invalid save: a division moves along an empty path"},
       {"owner.json", with_division_field("owner", "65535"), "invalid save: a division's owner does not exist"},
-      {"short.json", [&] {
+      {"short.json",
+       [&] {
          std::string edited = text;
          const std::size_t at = edited.find("\"supply\":[") + 10;
          edited.erase(at, edited.find(',', at) + 1 - at);
@@ -759,10 +776,18 @@ TEST(SaveLoad, GamesOnOddMapsAfterHostileCommandsLoadAgain) {
     std::uint32_t land, sea, countries;
   };
   const std::vector<Case> cases = {
-      {0, 0, 0.4f, 10, 2, 2},     {1, 1, 0.4f, 10, 2, 2},       {2, 1, 0.4f, 1, 1, 1},
-      {64, 32, 0.4f, 0, 0, 0},    {64, 32, 0.4f, 5000, 5000, 3}, {64, 32, 0.4f, 20, 4, 60},
-      {64, 32, 0.4f, 20, 4, 0xffffffffu}, {64, 32, -1.0f, 20, 4, 3}, {64, 32, 2.0f, 20, 4, 3},
-      {4096, 1, 0.4f, 20, 4, 3},  {1, 4096, 0.4f, 20, 4, 3},    {240, 120, 0.4f, 60, 10, 4},
+      {0, 0, 0.4f, 10, 2, 2},
+      {1, 1, 0.4f, 10, 2, 2},
+      {2, 1, 0.4f, 1, 1, 1},
+      {64, 32, 0.4f, 0, 0, 0},
+      {64, 32, 0.4f, 5000, 5000, 3},
+      {64, 32, 0.4f, 20, 4, 60},
+      {64, 32, 0.4f, 20, 4, 0xffffffffu},
+      {64, 32, -1.0f, 20, 4, 3},
+      {64, 32, 2.0f, 20, 4, 3},
+      {4096, 1, 0.4f, 20, 4, 3},
+      {1, 4096, 0.4f, 20, 4, 3},
+      {240, 120, 0.4f, 60, 10, 4},
   };
   for (const Case& c : cases) {
     MapGenParams params = MapGenParams::defaults();
@@ -808,7 +833,8 @@ void march(Simulation& sim, CountryId from, CountryId to) {
   targets.push_back(sim.world.country(to).capital);
   std::size_t next = 0;
   for (const Division& d : sim.world.divisions) {
-    if (d.owner == from && !d.movement && !d.army) sim.submit(MoveDivision{from, d.id, targets[next++ % targets.size()]});
+    if (d.owner == from && !d.movement && !d.army)
+      sim.submit(MoveDivision{from, d.id, targets[next++ % targets.size()]});
   }
 }
 
@@ -893,7 +919,8 @@ TEST_F(SavedWar, HoldsEverythingAWorldCanHave) {
   const WorldState& w = game_->world;
   EXPECT_FALSE(w.wars.empty());
   EXPECT_FALSE(w.battles.empty());
-  EXPECT_TRUE(std::any_of(w.divisions.begin(), w.divisions.end(), [](const Division& d) { return d.movement.has_value(); }));
+  EXPECT_TRUE(
+      std::any_of(w.divisions.begin(), w.divisions.end(), [](const Division& d) { return d.movement.has_value(); }));
   EXPECT_TRUE(std::any_of(w.armies.begin(), w.armies.end(), [](const Army& a) { return a.order.has_value(); }));
   EXPECT_TRUE(std::any_of(w.armies.begin(), w.armies.end(), [](const Army& a) { return a.commander.has_value(); }));
   std::set<std::size_t> kinds;
@@ -911,8 +938,9 @@ TEST_F(SavedWar, WriteReadWriteGivesTheSameBytes) {
 
   // The file starts and ends as the format says, and an independent reader agrees on values
   // that a double cannot hold.
-  const std::string head = R"({"version":11,"params":{"seed":1936,"width":1600,"height":800,"land_ratio":0.42,)"
-                           R"("land_provinces":1100,"sea_provinces":140,"countries":22},"content":{"packs":[["base","0.1.0"]],"fingerprint":)";
+  const std::string head =
+      R"({"version":11,"params":{"seed":1936,"width":1600,"height":800,"land_ratio":0.42,)"
+      R"("land_provinces":1100,"sea_provinces":140,"countries":22},"content":{"packs":[["base","0.1.0"]],"fingerprint":)";
   EXPECT_EQ(text_->substr(0, head.size()), head);
   EXPECT_EQ(text_->back(), '}');
   const nlohmann::json doc = nlohmann::json::parse(*text_);

@@ -21,10 +21,10 @@ namespace vardeck {
 
 // A record with every way a field can be settled, only for these tests.
 struct Sample {
-  std::uint32_t a = 0;                // required
-  std::optional<std::uint32_t> b;     // none when left out of an object
-  std::uint32_t c = 7;                // default 7
-  std::optional<std::uint32_t> d;     // default none, also at the end of the array form
+  std::uint32_t a = 0;             // required
+  std::optional<std::uint32_t> b;  // none when left out of an object
+  std::uint32_t c = 7;             // default 7
+  std::optional<std::uint32_t> d;  // default none, also at the end of the array form
   friend bool operator==(const Sample&, const Sample&) = default;
 };
 
@@ -116,7 +116,10 @@ TEST(SaveJsonReader, SyntaxFaultsWithTheirPositions) {
   EXPECT_EQ(fault<float>("1e400"), "number out of range at line 1 column 5");
   EXPECT_EQ(fault<float>("-1e400"), "number out of range at line 1 column 6");
   EXPECT_EQ(fault<float>("2e308"), "number out of range at line 1 column 5");
-  EXPECT_EQ(fault<float>("179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017977587207096330286416692887910946555547851940402630657488671505820681908902000708383676273854845817711531764475730270069855571366959622842914819860834936475292719074168444365510704342711559699508093042880177904174497792"), "number out of range at line 1 column 309");
+  EXPECT_EQ(
+      fault<float>(
+          "179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017977587207096330286416692887910946555547851940402630657488671505820681908902000708383676273854845817711531764475730270069855571366959622842914819860834936475292719074168444365510704342711559699508093042880177904174497792"),
+      "number out of range at line 1 column 309");
 }
 
 TEST(SaveJsonReader, EndOfInputInsideEachConstruct) {
@@ -184,8 +187,7 @@ TEST(SaveJsonReader, DataFaultsWithTheirPositions) {
   expect_faults<MapGenParams>({
       {R"({"seed":1,"width":1600.0})", "invalid type: floating point `1600.0`, expected u32 at line 1 column 24"},
       {R"({"seed":"1936"})", "invalid type: string \"1936\", expected u64 at line 1 column 14"},
-      {R"({"seed":1,"width":1,"height":1,"land_ratio":null})",
-       "invalid type: null, expected f32 at line 1 column 48"},
+      {R"({"seed":1,"width":1,"height":1,"land_ratio":null})", "invalid type: null, expected f32 at line 1 column 48"},
   });
   expect_faults<SavedContent>({
       {R"({"packs":[["base"]],"fingerprint":1})", "invalid length 1, expected a tuple of size 2 at line 1 column 18"},
@@ -243,8 +245,15 @@ TEST(SaveJsonReader, FloatsReadAsDoublesThenNarrowed) {
     std::string text;
   };
   const std::vector<FloatCase> cases = {
-      {0.42f, "0.42"}, {1.0f, "1.0"}, {0.1f, "0.1"}, {0.05f, "0.05"}, {-2.5f, "-2.5"},
-      {3.4028235e38f, "3.4028235e+38"}, {1e-45f, "1e-45"}, {0.0f, "0.0"}, {-0.0f, "-0.0"},
+      {0.42f, "0.42"},
+      {1.0f, "1.0"},
+      {0.1f, "0.1"},
+      {0.05f, "0.05"},
+      {-2.5f, "-2.5"},
+      {3.4028235e38f, "3.4028235e+38"},
+      {1e-45f, "1e-45"},
+      {0.0f, "0.0"},
+      {-0.0f, "-0.0"},
       // Its own shortest text, 7.038531e-26, would round twice on the way back; the fewest
       // digits that read back through a double are eight, not the double's sixteen.
       {std::bit_cast<float>(std::uint32_t{0x15ae43fd}), "7.0385307e-26"},
@@ -352,8 +361,8 @@ TEST(SaveJsonReader, StringsDecodeEscapesAndReadBackUnchanged) {
       {"\"Z\xc3\xbcrich\"", "Z\xc3\xbcrich"},
   };
   for (const auto& [text, value] : decoded) EXPECT_EQ(save::from_json<std::string>(text).value(), value) << text;
-  const std::vector<std::string> names = {"", "Say \"hi\"", "back\\slash", "line\nbreak", "tab\tand\x1f",
-                                          "Zürich \xe2\x80\x94 東京", "a/b\x7f"};
+  const std::vector<std::string> names = {
+      "", "Say \"hi\"", "back\\slash", "line\nbreak", "tab\tand\x1f", "Zürich \xe2\x80\x94 東京", "a/b\x7f"};
   for (const std::string& name : names) {
     const std::string text = save::to_json(name);
     EXPECT_EQ(save::from_json<std::string>(text).value(), name);
@@ -371,14 +380,12 @@ TEST(SaveJsonRecords, SmallRecordsBothWaysAndValidJson) {
   const Battle battle{ProvinceId(4294967295u), {DivisionId(1), DivisionId(2)}, {}};
 
   const std::string content_text = save::to_json(content);
-  EXPECT_EQ(content_text,
-            R"({"packs":[["base","0.1.0"],["extra \"x\"","1.0"]],"fingerprint":18364758544493064720})");
+  EXPECT_EQ(content_text, R"({"packs":[["base","0.1.0"],["extra \"x\"","1.0"]],"fingerprint":18364758544493064720})");
   EXPECT_EQ(save::from_json<SavedContent>(content_text).value(), content);
 
   const std::string params_text = save::to_json(params);
-  EXPECT_EQ(params_text,
-            R"({"seed":1936,"width":1600,"height":800,"land_ratio":0.42,"land_provinces":1100,)"
-            R"("sea_provinces":140,"countries":22})");
+  EXPECT_EQ(params_text, R"({"seed":1936,"width":1600,"height":800,"land_ratio":0.42,"land_provinces":1100,)"
+                         R"("sea_provinces":140,"countries":22})");
   EXPECT_EQ(save::from_json<MapGenParams>(params_text).value(), params);
   EXPECT_EQ(save::from_json<MapGenParams>("[1936,1600,800,0.42,1100,140,22]").value(), params);
 

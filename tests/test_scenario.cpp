@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,8 +42,8 @@ struct StateLayout {
   std::vector<ProvinceLayout> provinces;
 };
 
-Geography make_map(const std::vector<StateLayout>& states, std::uint32_t countries,
-                   std::uint64_t seed = 7, std::uint32_t height = 100) {
+Geography make_map(const std::vector<StateLayout>& states, std::uint32_t countries, std::uint64_t seed = 7,
+                   std::uint32_t height = 100) {
   Geography g;
   g.width = 200;
   g.height = height;
@@ -96,8 +96,7 @@ Geography make_map(const std::vector<StateLayout>& states, std::uint32_t countri
   return g;
 }
 
-StateLayout plains_state(std::uint32_t landmass, float x, float y, std::size_t provinces,
-                       std::uint32_t area) {
+StateLayout plains_state(std::uint32_t landmass, float x, float y, std::size_t provinces, std::uint32_t area) {
   StateLayout s;
   s.landmass = landmass;
   s.center = {x, y};
@@ -112,7 +111,8 @@ std::vector<StateLayout> three_islands() {
   std::vector<StateLayout> states;
   for (int i = 0; i < 6; ++i) states.push_back(plains_state(0, 10.0f + 10.0f * i, 20.0f, 2, 2000));
   states[0].provinces[0].coastal = true;
-  states[1].provinces = {{Terrain::Mountains, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, false}};
+  states[1].provinces = {
+      {Terrain::Mountains, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, false}};
   states[2].provinces = {{Terrain::Marsh, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, true}};
   states[3].provinces = {{Terrain::Desert, 50, false}, {Terrain::Mountains, 50, false}, {Terrain::Plains, 50, false}};
   states.push_back(plains_state(1, 150.0f, 80.0f, 5, 300));
@@ -139,8 +139,7 @@ TEST(StartLines, SharesAndRemainder) {
   };
   const std::vector<Case> cases = {
       {{40, 20, 20, 20}, 17, {6, 3, 3, 5}},  // the last line takes 17 - 12
-      {{40, 20, 20, 20}, 0, {0, 0, 0, 0}},
-      {{40, 20, 20, 20}, 1, {0, 0, 0, 1}},
+      {{40, 20, 20, 20}, 0, {0, 0, 0, 0}},    {{40, 20, 20, 20}, 1, {0, 0, 0, 1}},
       {{30, 0, 40, 0}, 10, {3, 0, 7, 0}},    // the last line with a share, not the last line
       {{0, 50, 0, 0}, 7, {0, 7, 0, 0}},      // a lone share takes everything
       {{0, 0, 0, 0}, 9, {0, 0, 0, 0}},       // no shares: every line idle
@@ -158,8 +157,8 @@ TEST(StartLines, SharesAndRemainder) {
 
 TEST(StartDivisions, CountByPopulation) {
   const std::vector<std::pair<std::uint64_t, std::uint32_t>> cases = {
-      {0, 1},           {4'999'999, 1},   {5'000'000, 1},   {9'999'999, 1},
-      {10'000'000, 2},  {99'999'999, 19}, {100'000'000, 20}, {1'000'000'000'000ULL, 20},
+      {0, 1},          {4'999'999, 1},   {5'000'000, 1},    {9'999'999, 1},
+      {10'000'000, 2}, {99'999'999, 19}, {100'000'000, 20}, {1'000'000'000'000ULL, 20},
   };
   for (const auto& [population, count] : cases) {
     EXPECT_EQ(scenario::start_division_count(population), count) << population;
@@ -571,7 +570,6 @@ TEST(HandMadeMap, SmallLandmassesAndHalfTheStates) {
   EXPECT_EQ(scenario::initial_state(make_map(halves, 5), base()).countries.size(), 6u);
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // The default start: the generated map of a new game on the base content, built once.
 
@@ -632,8 +630,7 @@ TEST_F(DefaultStart, CountriesCapitalsAndTags) {
     EXPECT_EQ(geo().state(*geo().province(c.capital).state).seat, c.capital) << c.tag;
     EXPECT_TRUE(capitals.insert(c.capital).second) << c.tag;
     EXPECT_EQ(c.tag.size(), 3u);
-    EXPECT_TRUE(std::all_of(c.tag.begin(), c.tag.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }))
-        << c.tag;
+    EXPECT_TRUE(std::all_of(c.tag.begin(), c.tag.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; })) << c.tag;
     EXPECT_TRUE(tags.insert(c.tag).second) << "tag given twice: " << c.tag;
     EXPECT_FALSE(c.name.empty());
     EXPECT_EQ(c.economy.lines.size(), base().equipment.size());
@@ -675,8 +672,8 @@ TEST_F(DefaultStart, ArmiesAndCommandersBelongToLivingCountries) {
     EXPECT_EQ(a->owner, d.owner);
   }
   for (const Country& c : w.countries) {
-    const std::size_t commanders = static_cast<std::size_t>(std::count_if(
-        w.commanders.begin(), w.commanders.end(), [&](const Commander& m) { return m.owner == c.id; }));
+    const std::size_t commanders = static_cast<std::size_t>(
+        std::count_if(w.commanders.begin(), w.commanders.end(), [&](const Commander& m) { return m.owner == c.id; }));
     EXPECT_EQ(commanders, (c.military.raised + per - 1) / per + 1) << c.tag;
   }
   EXPECT_EQ(w.next_commander, w.commanders.size());

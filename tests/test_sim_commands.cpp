@@ -54,51 +54,78 @@ TickReport apply_ok(Simulation& sim, const Command& command) {
 
 TEST(CommandRefusals, SetOwner) {
   expect_refusals({
-      {"no such province", [](auto&) { return SetOwner{prov(12), kNobody}; }},
-      {"sea provinces cannot be owned", [](auto&) { return SetOwner{prov(10), kNobody}; }},
-      {"no such country", [](auto&) { return SetOwner{prov(0), kNobody}; }},
+      {"no such province",
+       [](auto&) {
+         return SetOwner{prov(12), kNobody};
+       }},
+      {"sea provinces cannot be owned",
+       [](auto&) {
+         return SetOwner{prov(10), kNobody};
+       }},
+      {"no such country",
+       [](auto&) {
+         return SetOwner{prov(0), kNobody};
+       }},
   });
 }
 
 TEST(CommandRefusals, SetProduction) {
   // Aldoria holds one state with 2 military factories.
   expect_refusals({
-      {"no such country", [](auto&) { return SetProduction{kNobody, EquipmentId(9), 99}; }},
+      {"no such country",
+       [](auto&) {
+         return SetProduction{kNobody, EquipmentId(9), 99};
+       }},
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
          return SetProduction{kAldoria, EquipmentId(9), 99};
        }},
-      {"no such equipment", [](auto&) { return SetProduction{kAldoria, EquipmentId(4), 99}; }},
+      {"no such equipment",
+       [](auto&) {
+         return SetProduction{kAldoria, EquipmentId(4), 99};
+       }},
       {"not enough military factories",
        [](auto& w) {
          w.world.country(kAldoria).economy.lines[1].factories = 1;
          return SetProduction{kAldoria, EquipmentId(0), 2};
        }},
       {"not enough military factories",
-       [](auto&) { return SetProduction{kAldoria, EquipmentId(0), 0xffffffffu}; }},
+       [](auto&) {
+         return SetProduction{kAldoria, EquipmentId(0), 0xffffffffu};
+       }},
   });
 }
 
 TEST(CommandRefusals, QueueConstruction) {
   expect_refusals({
       {"no such country",
-       [](auto&) { return QueueConstruction{kNobody, StateId(9), ConstructionId(9)}; }},
+       [](auto&) {
+         return QueueConstruction{kNobody, StateId(9), ConstructionId(9)};
+       }},
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
          return QueueConstruction{kAldoria, StateId(9), ConstructionId(9)};
        }},
       // The construction check's own texts come through unchanged.
-      {"no such state", [](auto&) { return QueueConstruction{kAldoria, StateId(9), ConstructionId(9)}; }},
+      {"no such state",
+       [](auto&) {
+         return QueueConstruction{kAldoria, StateId(9), ConstructionId(9)};
+       }},
       {"state is not owned by this country",
-       [](auto&) { return QueueConstruction{kAldoria, StateId(1), ConstructionId(0)}; }},
+       [](auto&) {
+         return QueueConstruction{kAldoria, StateId(1), ConstructionId(0)};
+       }},
   });
 }
 
 TEST(CommandRefusals, CancelConstruction) {
   expect_refusals({
-      {"no such country", [](auto&) { return CancelConstruction{kNobody, 5}; }},
+      {"no such country",
+       [](auto&) {
+         return CancelConstruction{kNobody, 5};
+       }},
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
@@ -115,44 +142,71 @@ TEST(CommandRefusals, CancelConstruction) {
 TEST(CommandRefusals, SetTemplate) {
   const std::vector<std::uint8_t> valid = {6, 1, 0, 0};
   expect_refusals({
-      {"no such country", [](auto&) { return SetTemplate{kNobody, 9, " ", {1}}; }},
+      {"no such country",
+       [](auto&) {
+         return SetTemplate{kNobody, 9, " ", {1}};
+       }},
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
          return SetTemplate{kAldoria, 9, " ", {1}};
        }},
       {"template does not match the loaded content",
-       [](auto&) { return SetTemplate{kAldoria, 9, " ", {6, 1, 0}}; }},
+       [](auto&) {
+         return SetTemplate{kAldoria, 9, " ", {6, 1, 0}};
+       }},
       {"template needs 1 to 20 battalions",
-       [](auto&) { return SetTemplate{kAldoria, 9, " ", {0, 0, 0, 0}}; }},
+       [](auto&) {
+         return SetTemplate{kAldoria, 9, " ", {0, 0, 0, 0}};
+       }},
       {"template needs 1 to 20 battalions",
-       [](auto&) { return SetTemplate{kAldoria, 9, "Big", {20, 1, 0, 0}}; }},
-      {"template needs a name", [valid](auto&) { return SetTemplate{kAldoria, 9, " \t\n", valid}; }},
+       [](auto&) {
+         return SetTemplate{kAldoria, 9, "Big", {20, 1, 0, 0}};
+       }},
       {"template needs a name",
-       [valid](auto&) { return SetTemplate{kAldoria, std::nullopt, "\xc2\xa0\xe3\x80\x80", valid}; }},
-      {"no such template", [valid](auto&) { return SetTemplate{kAldoria, 3, "Mine", valid}; }},
+       [valid](auto&) {
+         return SetTemplate{kAldoria, 9, " \t\n", valid};
+       }},
+      {"template needs a name",
+       [valid](auto&) {
+         return SetTemplate{kAldoria, std::nullopt, "\xc2\xa0\xe3\x80\x80", valid};
+       }},
+      {"no such template",
+       [valid](auto&) {
+         return SetTemplate{kAldoria, 3, "Mine", valid};
+       }},
   });
 }
 
 TEST(CommandRefusals, RecruitDivision) {
   // The infantry template (position 0) needs 6500 people, 620 rifles and 12 guns.
   expect_refusals({
-      {"no such country", [](auto&) { return RecruitDivision{kNobody, 9, prov(12)}; }},
+      {"no such country",
+       [](auto&) {
+         return RecruitDivision{kNobody, 9, prov(12)};
+       }},
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
          return RecruitDivision{kAldoria, 9, prov(12)};
        }},
-      {"no such province", [](auto&) { return RecruitDivision{kAldoria, 9, prov(12)}; }},
+      {"no such province",
+       [](auto&) {
+         return RecruitDivision{kAldoria, 9, prov(12)};
+       }},
       {"divisions must be raised in own land provinces",
-       [](auto&) { return RecruitDivision{kAldoria, 9, prov(2)}; }},
+       [](auto&) {
+         return RecruitDivision{kAldoria, 9, prov(2)};
+       }},
       {"divisions must be raised in own land provinces",
        [](auto& w) {
          w.set_controller(prov(1), kBorvia);
          return RecruitDivision{kAldoria, 0, prov(1)};
        }},
       {"divisions must be raised in own land provinces",
-       [](auto&) { return RecruitDivision{kAldoria, 0, prov(10)}; }},
+       [](auto&) {
+         return RecruitDivision{kAldoria, 0, prov(10)};
+       }},
       {"no such template",
        [](auto& w) {
          w.world.country(kAldoria).military.manpower = 0;
@@ -174,7 +228,10 @@ TEST(CommandRefusals, RecruitDivision) {
 
 TEST(CommandRefusals, MoveDivision) {
   expect_refusals({
-      {"no such division", [](auto&) { return MoveDivision{kAldoria, DivisionId(99), prov(12)}; }},
+      {"no such division",
+       [](auto&) {
+         return MoveDivision{kAldoria, DivisionId(99), prov(12)};
+       }},
       {"division belongs to another country",
        [](auto& w) {
          const DivisionId d = w.add_division(kBorvia, prov(2), 0, 5);
@@ -186,19 +243,30 @@ TEST(CommandRefusals, MoveDivision) {
          return MoveDivision{kAldoria, d, prov(0)};
        }},
       {"no path to target",
-       [](auto& w) { return MoveDivision{kAldoria, w.add_division(kAldoria, prov(0)), prov(0)}; }},
+       [](auto& w) {
+         return MoveDivision{kAldoria, w.add_division(kAldoria, prov(0)), prov(0)};
+       }},
       {"no path to target",
-       [](auto& w) { return MoveDivision{kAldoria, w.add_division(kAldoria, prov(0)), prov(12)}; }},
+       [](auto& w) {
+         return MoveDivision{kAldoria, w.add_division(kAldoria, prov(0)), prov(12)};
+       }},
       {"no path to target",
-       [](auto& w) { return MoveDivision{kAldoria, w.add_division(kAldoria, prov(4)), prov(11)}; }},
+       [](auto& w) {
+         return MoveDivision{kAldoria, w.add_division(kAldoria, prov(4)), prov(11)};
+       }},
       {"no path to target",  // Borvia's land, at peace
-       [](auto& w) { return MoveDivision{kAldoria, w.add_division(kAldoria, prov(1)), prov(2)}; }},
+       [](auto& w) {
+         return MoveDivision{kAldoria, w.add_division(kAldoria, prov(1)), prov(2)};
+       }},
   });
 }
 
 TEST(CommandRefusals, StopDivision) {
   expect_refusals({
-      {"no such division", [](auto&) { return StopDivision{kNobody, DivisionId(99)}; }},
+      {"no such division",
+       [](auto&) {
+         return StopDivision{kNobody, DivisionId(99)};
+       }},
       {"division belongs to another country",
        [](auto& w) {
          const DivisionId d = w.add_division(kBorvia, prov(2));
@@ -210,19 +278,28 @@ TEST(CommandRefusals, StopDivision) {
 
 TEST(CommandRefusals, DeclareWar) {
   expect_refusals({
-      {"no such country", [](auto&) { return DeclareWar{kNobody, kNobody}; }},
+      {"no such country",
+       [](auto&) {
+         return DeclareWar{kNobody, kNobody};
+       }},
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
          return DeclareWar{kAldoria, kNobody};
        }},
-      {"no such country", [](auto&) { return DeclareWar{kAldoria, kNobody}; }},
+      {"no such country",
+       [](auto&) {
+         return DeclareWar{kAldoria, kNobody};
+       }},
       {"country no longer exists",
        [](auto& w) {
          kill(w, kBorvia);
          return DeclareWar{kAldoria, kBorvia};
        }},
-      {"cannot declare war on yourself", [](auto&) { return DeclareWar{kAldoria, kAldoria}; }},
+      {"cannot declare war on yourself",
+       [](auto&) {
+         return DeclareWar{kAldoria, kAldoria};
+       }},
       {"already at war",
        [](auto& w) {
          w.declare_war(kBorvia, kAldoria);
@@ -233,7 +310,10 @@ TEST(CommandRefusals, DeclareWar) {
 
 TEST(CommandRefusals, SetAiAndCreateArmy) {
   expect_refusals({
-      {"no such country", [](auto&) { return SetAi{kNobody, false}; }},
+      {"no such country",
+       [](auto&) {
+         return SetAi{kNobody, false};
+       }},
       {"no such country", [](auto&) { return CreateArmy{kNobody}; }},
       {"country no longer exists",
        [](auto& w) {
@@ -245,15 +325,23 @@ TEST(CommandRefusals, SetAiAndCreateArmy) {
 
 TEST(CommandRefusals, DisbandArmy) {
   expect_refusals({
-      {"no such country", [](auto&) { return DisbandArmy{kNobody, ArmyId(99)}; }},
+      {"no such country",
+       [](auto&) {
+         return DisbandArmy{kNobody, ArmyId(99)};
+       }},
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
          return DisbandArmy{kAldoria, ArmyId(99)};
        }},
-      {"no such army", [](auto&) { return DisbandArmy{kAldoria, ArmyId(99)}; }},
+      {"no such army",
+       [](auto&) {
+         return DisbandArmy{kAldoria, ArmyId(99)};
+       }},
       {"army belongs to another country",
-       [](auto& w) { return DisbandArmy{kAldoria, w.add_army(kBorvia)}; }},
+       [](auto& w) {
+         return DisbandArmy{kAldoria, w.add_army(kBorvia)};
+       }},
   });
 }
 
@@ -266,15 +354,22 @@ TEST(CommandRefusals, AssignToArmy) {
   };
   expect_refusals({
       {"no such country",
-       [](auto&) { return AssignToArmy{kNobody, ArmyId(99), {DivisionId(99)}}; }},
+       [](auto&) {
+         return AssignToArmy{kNobody, ArmyId(99), {DivisionId(99)}};
+       }},
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
          return AssignToArmy{kAldoria, ArmyId(99), {DivisionId(99)}};
        }},
-      {"no such army", [](auto&) { return AssignToArmy{kAldoria, ArmyId(99), {DivisionId(99)}}; }},
+      {"no such army",
+       [](auto&) {
+         return AssignToArmy{kAldoria, ArmyId(99), {DivisionId(99)}};
+       }},
       {"army belongs to another country",
-       [](auto& w) { return AssignToArmy{kAldoria, w.add_army(kBorvia), {DivisionId(99)}}; }},
+       [](auto& w) {
+         return AssignToArmy{kAldoria, w.add_army(kBorvia), {DivisionId(99)}};
+       }},
       {"army is full",
        [full_army](auto& w) {
          const ArmyId army = full_army(w);
@@ -289,15 +384,17 @@ TEST(CommandRefusals, AssignToArmy) {
        }},
       {"no such division",
        [](auto& w) {
-         return AssignToArmy{kAldoria, w.add_army(kAldoria),
-                             {DivisionId(99), w.add_division(kBorvia, prov(2))}};
+         return AssignToArmy{kAldoria, w.add_army(kAldoria), {DivisionId(99), w.add_division(kBorvia, prov(2))}};
        }},
       {"division belongs to another country",
        [](auto& w) {
          return AssignToArmy{kAldoria, w.add_army(kAldoria), {w.add_division(kBorvia, prov(2))}};
        }},
       // Taking divisions out of their armies checks no country, only the divisions.
-      {"no such division", [](auto&) { return AssignToArmy{kNobody, std::nullopt, {DivisionId(99)}}; }},
+      {"no such division",
+       [](auto&) {
+         return AssignToArmy{kNobody, std::nullopt, {DivisionId(99)}};
+       }},
       {"division belongs to another country",
        [](auto& w) {
          const DivisionId d = w.add_division(kBorvia, prov(2));
@@ -309,17 +406,27 @@ TEST(CommandRefusals, AssignToArmy) {
 
 TEST(CommandRefusals, AssignCommander) {
   expect_refusals({
-      {"no such country", [](auto&) { return AssignCommander{kNobody, ArmyId(99), CommanderId(99)}; }},
+      {"no such country",
+       [](auto&) {
+         return AssignCommander{kNobody, ArmyId(99), CommanderId(99)};
+       }},
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
          return AssignCommander{kAldoria, ArmyId(99), CommanderId(99)};
        }},
-      {"no such army", [](auto&) { return AssignCommander{kAldoria, ArmyId(99), CommanderId(99)}; }},
+      {"no such army",
+       [](auto&) {
+         return AssignCommander{kAldoria, ArmyId(99), CommanderId(99)};
+       }},
       {"army belongs to another country",
-       [](auto& w) { return AssignCommander{kAldoria, w.add_army(kBorvia), CommanderId(99)}; }},
+       [](auto& w) {
+         return AssignCommander{kAldoria, w.add_army(kBorvia), CommanderId(99)};
+       }},
       {"no such commander",
-       [](auto& w) { return AssignCommander{kAldoria, w.add_army(kAldoria), CommanderId(99)}; }},
+       [](auto& w) {
+         return AssignCommander{kAldoria, w.add_army(kAldoria), CommanderId(99)};
+       }},
       {"commander serves another country",
        [](auto& w) {
          return AssignCommander{kAldoria, w.add_army(kAldoria), w.add_commander(kBorvia)};
@@ -329,22 +436,36 @@ TEST(CommandRefusals, AssignCommander) {
 
 TEST(CommandRefusals, SetArmyOrder) {
   expect_refusals({
-      {"no such country", [](auto&) { return SetArmyOrder{kNobody, ArmyId(99), Hold{}}; }},
+      {"no such country",
+       [](auto&) {
+         return SetArmyOrder{kNobody, ArmyId(99), Hold{}};
+       }},
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
          return SetArmyOrder{kAldoria, ArmyId(99), Hold{}};
        }},
-      {"no such army", [](auto&) { return SetArmyOrder{kAldoria, ArmyId(99), Hold{}}; }},
+      {"no such army",
+       [](auto&) {
+         return SetArmyOrder{kAldoria, ArmyId(99), Hold{}};
+       }},
       {"army belongs to another country",
-       [](auto& w) { return SetArmyOrder{kAldoria, w.add_army(kBorvia), Hold{}}; }},
+       [](auto& w) {
+         return SetArmyOrder{kAldoria, w.add_army(kBorvia), Hold{}};
+       }},
       // The order check's texts come through unchanged.
       {"a line needs land provinces",
-       [](auto& w) { return SetArmyOrder{kAldoria, w.add_army(kAldoria), Hold{}}; }},
+       [](auto& w) {
+         return SetArmyOrder{kAldoria, w.add_army(kAldoria), Hold{}};
+       }},
       {"the objective must be on land",
-       [](auto& w) { return SetArmyOrder{kAldoria, w.add_army(kAldoria), Advance{prov(10)}}; }},
+       [](auto& w) {
+         return SetArmyOrder{kAldoria, w.add_army(kAldoria), Advance{prov(10)}};
+       }},
       {"reserves gather in land you hold",
-       [](auto& w) { return SetArmyOrder{kAldoria, w.add_army(kAldoria), Reserve{prov(2)}}; }},
+       [](auto& w) {
+         return SetArmyOrder{kAldoria, w.add_army(kAldoria), Reserve{prov(2)}};
+       }},
   });
 }
 
@@ -393,8 +514,8 @@ TEST(CommandEffects, ConstructionQueueGrowsAtTheEndAndShrinksWhereCancelled) {
   std::vector<ConstructionProject>& queue = sim.world.country(kAldoria).economy.construction;
   queue[1].progress = 500;
   apply_ok(sim, CancelConstruction{kAldoria, 1});
-  EXPECT_EQ(queue, (std::vector<ConstructionProject>{{ConstructionId(0), StateId(0), 0},
-                                                      {ConstructionId(1), StateId(0), 0}}));
+  EXPECT_EQ(queue,
+            (std::vector<ConstructionProject>{{ConstructionId(0), StateId(0), 0}, {ConstructionId(1), StateId(0), 0}}));
 }
 
 TEST(CommandEffects, SetTemplateAddsOrReplacesACustomTemplate) {
@@ -475,7 +596,7 @@ TEST(CommandEffects, ArmiesAreRaisedAndDisbandedKeepingTheirPeople) {
   apply_ok(sim, DisbandArmy{kAldoria, army.id});
   EXPECT_TRUE(sim.world.armies.empty());
   EXPECT_FALSE(sim.world.division(d)->army);
-  EXPECT_TRUE(sim.world.division(d)->movement);  // keeps marching
+  EXPECT_TRUE(sim.world.division(d)->movement);   // keeps marching
   ASSERT_NE(sim.world.commander(free), nullptr);  // stays in service, without an army
   EXPECT_FALSE(sim.world.commander(free)->army);
 }
@@ -556,9 +677,8 @@ TEST(CommandQueue, RefusalsDoNotStopTheRestAndAreReportedInOrder) {
   EXPECT_TRUE(sim.pending.empty());
   EXPECT_EQ(sim.world.wars.size(), 1u);
   EXPECT_EQ(report.events, (std::vector<Event>{WarDeclared{kAldoria, kBorvia}}));
-  EXPECT_EQ(report.rejected,
-            (std::vector<Rejected>{{DeclareWar{kAldoria, kAldoria}, "cannot declare war on yourself"},
-                                   {SetOwner{prov(10), kAldoria}, "sea provinces cannot be owned"}}));
+  EXPECT_EQ(report.rejected, (std::vector<Rejected>{{DeclareWar{kAldoria, kAldoria}, "cannot declare war on yourself"},
+                                                    {SetOwner{prov(10), kAldoria}, "sea provinces cannot be owned"}}));
 }
 
 }  // namespace

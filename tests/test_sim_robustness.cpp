@@ -41,8 +41,7 @@ TEST(SimRobustness, HostileCommandsOnTheSmallWorld) {
     w.add_commander(kBorvia);
     Simulation sim = w.simulation();
     const GameDate start = sim.world.date;
-    const Totals totals =
-        run_hostile(sim, seed, 40, 40, 40, {{kAldoria, kBorvia}, {kCendra, kBorvia}});
+    const Totals totals = run_hostile(sim, seed, 40, 40, 40, {{kAldoria, kBorvia}, {kCendra, kBorvia}});
     ASSERT_FALSE(HasFatalFailure());
     // The stream must reach past the checks, and the game past day and month boundaries with
     // battles and capitulations on the way.
@@ -64,10 +63,10 @@ TEST(SimRobustness, HostileCommandsOnMinimalContent) {
   ASSERT_TRUE(loaded.ok()) << loaded.error().debug();
   const auto content = std::make_shared<const Content>(std::move(loaded).value());
   fixture::MapLayout map = fixture::small_map_layout();
-  fixture::World w = fixture::World::make(
-      content, map,
-      {{"ALD", "Aldoria", {200, 0, 0}, {0}, 0}, {"BOR", "Borvia", {0, 200, 0}, {1}, 3},
-       {"CEN", "Cendra", {0, 0, 200}, {2}, 9}});
+  fixture::World w = fixture::World::make(content, map,
+                                          {{"ALD", "Aldoria", {200, 0, 0}, {0}, 0},
+                                           {"BOR", "Borvia", {0, 200, 0}, {1}, 3},
+                                           {"CEN", "Cendra", {0, 0, 200}, {2}, 9}});
   for (int i = 0; i < 3; ++i) {
     w.add_division(kAldoria, prov(1));
     w.add_division(kBorvia, prov(2));
@@ -91,17 +90,27 @@ TEST(SimRobustness, GamesOnDegenerateMapParameters) {
     std::uint32_t land, sea, countries;
   };
   const std::vector<Case> cases = {
-      {0, 0, 0.4f, 10, 2, 2},      {1, 1, 0.4f, 10, 2, 2},     {2, 1, 0.4f, 1, 1, 1},
-      {64, 32, 0.4f, 0, 0, 0},     {64, 32, 0.4f, 1, 0, 5},    {64, 32, 0.4f, 5000, 5000, 3},
-      {64, 32, 0.4f, 20, 4, 60},   {64, 32, 0.4f, 20, 4, 0xffffffffu},
-      {64, 32, nan, 20, 4, 3},     {64, 32, inf, 20, 4, 3},    {64, 32, -inf, 20, 4, 3},
-      {64, 32, -1.0f, 20, 4, 3},   {64, 32, 2.0f, 20, 4, 3},   {4096, 1, 0.4f, 20, 4, 3},
-      {1, 4096, 0.4f, 20, 4, 3},   {0xffffffffu, 0xffffffffu, 0.4f, 20, 4, 3},
+      {0, 0, 0.4f, 10, 2, 2},
+      {1, 1, 0.4f, 10, 2, 2},
+      {2, 1, 0.4f, 1, 1, 1},
+      {64, 32, 0.4f, 0, 0, 0},
+      {64, 32, 0.4f, 1, 0, 5},
+      {64, 32, 0.4f, 5000, 5000, 3},
+      {64, 32, 0.4f, 20, 4, 60},
+      {64, 32, 0.4f, 20, 4, 0xffffffffu},
+      {64, 32, nan, 20, 4, 3},
+      {64, 32, inf, 20, 4, 3},
+      {64, 32, -inf, 20, 4, 3},
+      {64, 32, -1.0f, 20, 4, 3},
+      {64, 32, 2.0f, 20, 4, 3},
+      {4096, 1, 0.4f, 20, 4, 3},
+      {1, 4096, 0.4f, 20, 4, 3},
+      {0xffffffffu, 0xffffffffu, 0.4f, 20, 4, 3},
       {0x10000u, 0x10000u, 0.4f, 20, 4, 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " land " << c.land_ratio << " "
-                                    << c.land << "/" << c.sea << " countries " << c.countries);
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " land " << c.land_ratio << " " << c.land << "/"
+                                    << c.sea << " countries " << c.countries);
     MapGenParams params = MapGenParams::defaults();
     params.width = c.width;
     params.height = c.height;
@@ -142,7 +151,8 @@ TEST_F(GeneratedGame, HostileCommandsAcrossAMonthOfWar) {
   sim.world.date.hours = GameDate::from_ymd(year, next_month, 1).hours - 30;
 
   std::vector<std::pair<CountryId, CountryId>> wars;
-  for (std::uint16_t c = 0; c < 8; c += 2) wars.emplace_back(CountryId(c), CountryId(static_cast<std::uint16_t>(c + 1)));
+  for (std::uint16_t c = 0; c < 8; c += 2)
+    wars.emplace_back(CountryId(c), CountryId(static_cast<std::uint16_t>(c + 1)));
   const Totals totals = run_hostile(sim, 77, 6, 40, 24, wars);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_GT(totals.applied, 20u);

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <ios>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
-#include <string>
 #include <vector>
 
 #include "sim/sim.hpp"
@@ -47,8 +47,8 @@ TEST(Tick, MidnightRunsTheDayAndOnTheFirstTheMonth) {
     GameDate start;
     bool new_month;
   };
-  const std::vector<Case> cases = {{at(1936, 1, 31, 23), true}, {at(1936, 1, 30, 23), false},
-                                   {at(1936, 12, 31, 23), true}};
+  const std::vector<Case> cases = {
+      {at(1936, 1, 31, 23), true}, {at(1936, 1, 30, 23), false}, {at(1936, 12, 31, 23), true}};
   for (const Case& c : cases) {
     fixture::World w = fixture::World::small();
     w.world.date = c.start;
@@ -152,8 +152,7 @@ TEST(Tick, ArmyOrdersAreAppliedAtOnceAndTheirRefusalsReported) {
   Simulation sim = w.simulation();
   const TickReport report = sim.tick();
   EXPECT_TRUE(sim.world.division(near)->movement);
-  EXPECT_EQ(report.rejected,
-            (std::vector<Rejected>{{MoveDivision{kAldoria, cut, prov(0)}, "no path to target"}}));
+  EXPECT_EQ(report.rejected, (std::vector<Rejected>{{MoveDivision{kAldoria, cut, prov(0)}, "no path to target"}}));
 }
 
 TEST(Tick, ComputerPlayersPlanOnTheNewDayWithTheWorldsGenerator) {
@@ -163,9 +162,9 @@ TEST(Tick, ComputerPlayersPlanOnTheNewDayWithTheWorldsGenerator) {
   map.cells = {{0, 1, 2, 3, 4}};
   map.terrain.assign(5, Terrain::Plains);
   map.states = {{"West", {0, 4}, 0}, {"Middle", {1, 2, 3}, 1}};
-  fixture::World w = fixture::World::make(fixture::base_like_content(), map,
-                                          {fixture::CountrySetup{"WES", "West", {}, {0}, 0},
-                                           fixture::CountrySetup{"MID", "Middle", {}, {1}, 1}});
+  fixture::World w = fixture::World::make(
+      fixture::base_like_content(), map,
+      {fixture::CountrySetup{"WES", "West", {}, {0}, 0}, fixture::CountrySetup{"MID", "Middle", {}, {1}, 1}});
   const CountryId west{0};
   w.add_division(west, prov(0));
   const DivisionId spare = w.add_division(west, prov(0));
@@ -174,8 +173,7 @@ TEST(Tick, ComputerPlayersPlanOnTheNewDayWithTheWorldsGenerator) {
   const TickReport report = sim.tick();
   // The defence step sends the second division to the far end, which it cannot reach; the
   // economic step raises a third one with the day's only draw.
-  EXPECT_EQ(report.rejected,
-            (std::vector<Rejected>{{MoveDivision{west, spare, prov(4)}, "no path to target"}}));
+  EXPECT_EQ(report.rejected, (std::vector<Rejected>{{MoveDivision{west, spare, prov(4)}, "no path to target"}}));
   Rng expected = w.world.rng;
   expected.next_u64();
   EXPECT_EQ(sim.world.rng, expected);
@@ -370,9 +368,8 @@ TEST(Tick, TheDefaultGameAfterSixtyDaysIsPinned) {
   // The gate only means something while the game it pins is a war.
   EXPECT_GE(battles_won, 5u);
   const std::uint64_t digest = testing::digest(game.world());
-  EXPECT_EQ(digest, kWorldAfter60Days)
-      << "the world after 60 days now has the digest 0x" << std::hex << digest
-      << "; if the change of result is meant, set kWorldAfter60Days to it";
+  EXPECT_EQ(digest, kWorldAfter60Days) << "the world after 60 days now has the digest 0x" << std::hex << digest
+                                       << "; if the change of result is meant, set kWorldAfter60Days to it";
 }
 }  // namespace
 }  // namespace vardeck

@@ -73,8 +73,7 @@ TEST_F(PlainsBattle, LaterAttackersJoinWithoutTheirOwnEnemies) {
   w.set_controller(prov(6), kCendra);
   const DivisionId cen_attacker = w.add_division(kCendra, prov(6));
   march(w, cen_attacker, prov(5));
-  EXPECT_EQ(war::find_battles(w.world),
-            (std::vector<Battle>{{prov(5), {bor_attacker, cen_attacker}, {ald}}}));
+  EXPECT_EQ(war::find_battles(w.world), (std::vector<Battle>{{prov(5), {bor_attacker, cen_attacker}, {ald}}}));
   (void)bor;
 }
 
@@ -132,8 +131,12 @@ TEST(TerrainReduced, DefenceOf1000OrMoreBlocksInsteadOfWrapping) {
     std::uint64_t expected;
   };
   const std::vector<Case> cases = {
-      {81000, 0, 81000},   {81000, 240, 61560}, {81000, 999, 81}, {81000, 1000, 0},
-      {81000, 1500, 0},    {81000, UINT64_MAX, 0},
+      {81000, 0, 81000},
+      {81000, 240, 61560},
+      {81000, 999, 81},
+      {81000, 1000, 0},
+      {81000, 1500, 0},
+      {81000, UINT64_MAX, 0},
       // The product is taken wide: the largest power still loses exactly its share.
       {UINT64_MAX, 1, UINT64_MAX / 1000 * 999 + UINT64_MAX % 1000 * 999 / 1000},
   };
@@ -265,14 +268,10 @@ TEST(Recover, HourlyGains) {
     std::uint32_t after;
   };
   const std::vector<Case> cases = {
-      {"standing, supplied", false, 1000, 1000, 500, 504},
-      {"moving, supplied", true, 1000, 1000, 500, 501},
-      {"moving, half supplied", true, 700, 1000, 500, 501},
-      {"moving, poorly supplied", true, 400, 1000, 500, 500},
-      {"standing, poorly supplied", false, 400, 1000, 500, 501},
-      {"standing, unsupplied", false, 0, 1000, 500, 500},
-      {"planning bonus", false, 1000, 1400, 500, 505},
-      {"capped", false, 1000, 1000, 998, 1000},
+      {"standing, supplied", false, 1000, 1000, 500, 504},       {"moving, supplied", true, 1000, 1000, 500, 501},
+      {"moving, half supplied", true, 700, 1000, 500, 501},      {"moving, poorly supplied", true, 400, 1000, 500, 500},
+      {"standing, poorly supplied", false, 400, 1000, 500, 501}, {"standing, unsupplied", false, 0, 1000, 500, 500},
+      {"planning bonus", false, 1000, 1400, 500, 505},           {"capped", false, 1000, 1000, 998, 1000},
   };
   for (const Case& c : cases) {
     fixture::World w = fixture::World::small();
@@ -474,9 +473,8 @@ TEST_F(Capitulation, ATakerWithoutLandOwnsLandAgain) {
 TEST(DivisionsInBattle, AttackersThenDefendersPerBattle) {
   const std::vector<Battle> battles = {{prov(1), {DivisionId(4), DivisionId(2)}, {DivisionId(7)}},
                                        {prov(2), {DivisionId(1)}, {DivisionId(3), DivisionId(9)}}};
-  EXPECT_EQ(divisions_in_battle(battles),
-            (std::vector<DivisionId>{DivisionId(4), DivisionId(2), DivisionId(7), DivisionId(1),
-                                     DivisionId(3), DivisionId(9)}));
+  EXPECT_EQ(divisions_in_battle(battles), (std::vector<DivisionId>{DivisionId(4), DivisionId(2), DivisionId(7),
+                                                                   DivisionId(1), DivisionId(3), DivisionId(9)}));
 }
 
 TEST(WarTable, GrowsWithTheWarsNotWithTheCountries) {

@@ -13,8 +13,8 @@
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "png_writer.hpp"
 #include "sim/base_pack.hpp"
 #include "sim/content.hpp"
 #include "sim/date.hpp"
@@ -33,7 +34,6 @@
 #include "sim/save.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
-#include "png_writer.hpp"
 
 namespace {
 
@@ -56,7 +56,7 @@ constexpr std::string_view kUsage =
 struct Options {
   std::uint64_t days = 365;
   std::uint64_t seed = MapGenParams::defaults().seed;
-  std::vector<std::string> packs;  // folders of add-on packs
+  std::vector<std::string> packs;   // folders of add-on packs
   std::optional<std::string> load;  // a save file to continue
   std::optional<std::string> save;  // where to save the game at the end
   std::optional<std::string> map_png;
@@ -197,8 +197,8 @@ std::string describe(const Names& n, const Event& event) {
         } else if constexpr (std::is_same_v<E, Capitulated>) {
           return n.country(e.country) + " capitulates to " + n.country(e.winner);
         } else if constexpr (std::is_same_v<E, DivisionDestroyed>) {
-          return n.country(e.owner) + " loses its " + std::to_string(e.number) + ". " + e.template_ +
-                 " at " + n.province(e.province);
+          return n.country(e.owner) + " loses its " + std::to_string(e.number) + ". " + e.template_ + " at " +
+                 n.province(e.province);
         } else if constexpr (std::is_same_v<E, CommanderImproved>) {
           return "general " + e.name + " of " + n.country(e.owner) + " improves in " + skill_name(e.skill);
         } else if constexpr (std::is_same_v<E, CapitalFallen>) {
@@ -252,9 +252,7 @@ std::optional<std::string> write_pictures(const Simulation& sim, const Options& 
 class Progress {
  public:
   explicit Progress(std::uint64_t days)
-      : days_(days),
-        shown_(isatty(STDERR_FILENO) == 1),
-        next_(Clock::now() + std::chrono::seconds(1)) {}
+      : days_(days), shown_(isatty(STDERR_FILENO) == 1), next_(Clock::now() + std::chrono::seconds(1)) {}
 
   void day_done(std::uint64_t day) {
     if (!shown_) return;
@@ -309,21 +307,18 @@ void print_summary(const Simulation& sim, const Tally& tally) {
   }
 
   std::printf("\nWorld on %s: %zu countries, %zu divisions, %zu wars, %zu armies, %zu commanders",
-              date_text(w.date).c_str(), w.countries.size(), w.divisions.size(), w.wars.size(),
-              w.armies.size(), w.commanders.size());
+              date_text(w.date).c_str(), w.countries.size(), w.divisions.size(), w.wars.size(), w.armies.size(),
+              w.commanders.size());
   std::printf(", %llu refused orders\n", static_cast<unsigned long long>(tally.rejected));
-  std::printf("Wars declared: %llu, capitulations: %llu\n\n",
-              static_cast<unsigned long long>(tally.wars),
+  std::printf("Wars declared: %llu, capitulations: %llu\n\n", static_cast<unsigned long long>(tally.wars),
               static_cast<unsigned long long>(tally.capitulations));
-  std::printf("%-4s %-20s %-6s %9s %6s %13s %9s %10s %10s\n", "tag", "name", "alive", "provinces",
-              "held", "population", "divisions", "civilian", "military");
+  std::printf("%-4s %-20s %-6s %9s %6s %13s %9s %10s %10s\n", "tag", "name", "alive", "provinces", "held", "population",
+              "divisions", "civilian", "military");
   for (const Country& c : w.countries) {
-    const economy::Industry ind =
-        economy::industry(*sim.content, w, economy::owned_states(sim.geo, w, c.id));
-    std::printf("%-4s %-20s %-6s %9u %6u %13llu %9u %10u %10u\n", c.tag.c_str(), c.name.c_str(),
-                c.alive ? "yes" : "no", provinces[c.id.index()], held[c.id.index()],
-                static_cast<unsigned long long>(population[c.id.index()]), divisions[c.id.index()],
-                ind.civilian, ind.military);
+    const economy::Industry ind = economy::industry(*sim.content, w, economy::owned_states(sim.geo, w, c.id));
+    std::printf("%-4s %-20s %-6s %9u %6u %13llu %9u %10u %10u\n", c.tag.c_str(), c.name.c_str(), c.alive ? "yes" : "no",
+                provinces[c.id.index()], held[c.id.index()], static_cast<unsigned long long>(population[c.id.index()]),
+                divisions[c.id.index()], ind.civilian, ind.military);
   }
 }
 
@@ -351,7 +346,8 @@ int main(int argc, char** argv) {
   // start, before 1970 included.
   const auto days_left = [](GameDate from) {
     return (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) -
-            static_cast<std::uint64_t>(from.hours)) / 24;
+            static_cast<std::uint64_t>(from.hours)) /
+           24;
   };
   const auto refuse_days = [&](GameDate from) {
     std::cerr << "vardeck_run: --days " << options.days << " runs past the end of the game clock"
@@ -373,10 +369,9 @@ int main(int argc, char** argv) {
     }
     sim = std::move(loaded).value();
     if (options.days > days_left(sim.world.date)) return refuse_days(sim.world.date);
-    std::printf("Saved game %s, seed %llu: %zu provinces, %zu states, %zu countries, on %s\n",
-                options.load->c_str(), static_cast<unsigned long long>(sim.geo.params.seed),
-                sim.geo.provinces.size(), sim.geo.states.size(), sim.world.countries.size(),
-                date_text(sim.world.date).c_str());
+    std::printf("Saved game %s, seed %llu: %zu provinces, %zu states, %zu countries, on %s\n", options.load->c_str(),
+                static_cast<unsigned long long>(sim.geo.params.seed), sim.geo.provinces.size(), sim.geo.states.size(),
+                sim.world.countries.size(), date_text(sim.world.date).c_str());
   } else {
     const Scenario& scenario = content->scenario;
     const GameDate start = GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day);
@@ -385,8 +380,8 @@ int main(int argc, char** argv) {
     params.seed = options.seed;
     sim = Simulation::with_content(params, content);
     std::printf("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",
-                static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(),
-                sim.geo.states.size(), sim.world.countries.size(), date_text(sim.world.date).c_str());
+                static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(), sim.geo.states.size(),
+                sim.world.countries.size(), date_text(sim.world.date).c_str());
   }
   const Names names{sim};
   if (const std::optional<std::string> problem = check_pictures(sim, options)) {

@@ -45,9 +45,7 @@ std::string ContentError::debug() const {
   using content::quoted;
   return std::visit(
       Overload{
-          [](const Parse& e) {
-            return "Parse { file: " + quoted(e.file) + ", message: " + quoted(e.message) + " }";
-          },
+          [](const Parse& e) { return "Parse { file: " + quoted(e.file) + ", message: " + quoted(e.message) + " }"; },
           [](const MissingManifest&) { return std::string("MissingManifest"); },
           [](const MissingDependency& e) {
             return "MissingDependency { pack: " + quoted(e.pack) + ", requires: " + quoted(e.requires_) + " }";

@@ -16,9 +16,8 @@ namespace vardeck::content {
 
 // The pack files that take part in loading, in the order each pack's files are merged.
 inline constexpr std::array<std::string_view, 11> kPackFiles = {
-    "pack.toml",          "resources.toml", "equipment.toml", "battalions.toml",
-    "constructions.toml", "templates.toml", "terrain.toml",   "deposits.toml",
-    "eras.toml",          "news.toml",      "illustrations.toml"};
+    "pack.toml",    "resources.toml", "equipment.toml", "battalions.toml", "constructions.toml", "templates.toml",
+    "terrain.toml", "deposits.toml",  "eras.toml",      "news.toml",       "illustrations.toml"};
 
 // File name -> the accumulation of that file over all packs in load order.
 using MergedTables = std::map<std::string, Table>;

@@ -20,8 +20,7 @@ bool has_nan(const Value& value) {
       const double d = *value.get_if<double>();
       return d != d;
     }
-    case ValueKind::array:
-      return std::any_of(value.get_if<Array>()->begin(), value.get_if<Array>()->end(), has_nan);
+    case ValueKind::array: return std::any_of(value.get_if<Array>()->begin(), value.get_if<Array>()->end(), has_nan);
     case ValueKind::table:
       return std::any_of(value.get_if<Table>()->begin(), value.get_if<Table>()->end(),
                          [](const auto& entry) { return has_nan(entry.second); });
@@ -122,9 +121,9 @@ const Value* entry_id(const Value& entry) {
 // other item makes it a plain replacement.
 bool is_entry_list(const Array& items) {
   return !items.empty() && std::all_of(items.begin(), items.end(), [](const Value& item) {
-           const Table* table = item.get_if<Table>();
-           return table != nullptr && table->count("id") > 0;
-         });
+    const Table* table = item.get_if<Table>();
+    return table != nullptr && table->count("id") > 0;
+  });
 }
 
 // Each patch item matches the first base entry, in the base's current order, whose id equals

@@ -25,9 +25,10 @@ Fault read_integer(const Value& v, T& out, std::string_view width) {
   const std::int64_t* i = v.get_if<std::int64_t>();
   if (i == nullptr) return invalid_type(v, width);
   using Limits = std::numeric_limits<T>;
-  const bool fits = std::is_signed_v<T>
-                        ? (*i >= static_cast<std::int64_t>(Limits::min()) && *i <= static_cast<std::int64_t>(Limits::max()))
-                        : (*i >= 0 && static_cast<std::uint64_t>(*i) <= static_cast<std::uint64_t>(Limits::max()));
+  const bool fits =
+      std::is_signed_v<T>
+          ? (*i >= static_cast<std::int64_t>(Limits::min()) && *i <= static_cast<std::int64_t>(Limits::max()))
+          : (*i >= 0 && static_cast<std::uint64_t>(*i) <= static_cast<std::uint64_t>(Limits::max()));
   if (!fits) {
     return ReadFault{concat({"invalid value: ", describe(v), ", expected ", width}), {}};
   }
@@ -143,8 +144,7 @@ Fault read_value(const Value& v, TemplateRole& out) {
 }
 
 Fault read_value(const Value& v, ConstructionEffect& out) {
-  static constexpr std::array<std::string_view, 3> kNames = {"civilian_factory", "military_factory",
-                                                             "infrastructure"};
+  static constexpr std::array<std::string_view, 3> kNames = {"civilian_factory", "military_factory", "infrastructure"};
   return read_variant(v, out, kNames);
 }
 

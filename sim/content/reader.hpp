@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "sim/content.hpp"
-#include "sim/fields.hpp"
 #include "sim/content/value.hpp"
+#include "sim/fields.hpp"
 #include "sim/result.hpp"
 
 namespace vardeck::content {
@@ -146,8 +146,8 @@ Result<R, ReadFault> read_record(const Value& v) {
                            {}});
     }
     if (items->size() > count) {
-      return err(
-          ReadFault{concat({"invalid length ", std::to_string(items->size()), ", expected fewer elements in array"}), {}});
+      return err(ReadFault{
+          concat({"invalid length ", std::to_string(items->size()), ", expected fewer elements in array"}), {}});
     }
     return record;
   }

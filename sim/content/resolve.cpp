@@ -193,8 +193,7 @@ const Value* find_value(const MergedTables& merged, std::string_view file, std::
 
 // The list of records of one file; an absent file or key is an empty list.
 template <class R>
-Result<std::vector<R>, ContentError> entries(const MergedTables& merged, std::string_view file,
-                                             std::string_view key) {
+Result<std::vector<R>, ContentError> entries(const MergedTables& merged, std::string_view file, std::string_view key) {
   const Value* v = find_value(merged, file, key);
   if (v == nullptr) return std::vector<R>{};
   auto records = read_records<R>(*v);
@@ -336,8 +335,8 @@ struct Resolver {
     auto raw = entries<RawDeposit>(merged, "deposits.toml", "deposit");
     if (!raw) return err(std::move(raw.error()));
     for (RawDeposit& d : raw.value()) {
-      const auto terrain = std::find_if(kTerrainIds.begin(), kTerrainIds.end(),
-                                        [&](const auto& row) { return row.first == d.terrain; });
+      const auto terrain =
+          std::find_if(kTerrainIds.begin(), kTerrainIds.end(), [&](const auto& row) { return row.first == d.terrain; });
       if (terrain == kTerrainIds.end()) {
         return err(invalid(concat({"deposit '", d.id, "' has unknown terrain '", d.terrain, "'"})));
       }
@@ -435,10 +434,10 @@ Result<Content, ContentError> resolve(const MergedTables& merged, std::vector<Pa
   using Step = Result<Unit, ContentError> (Resolver::*)();
   // The order decides which fault is reported when several are present.
   static constexpr std::array<Step, 14> kSteps = {
-      &Resolver::resources, &Resolver::equipment,  &Resolver::battalions, &Resolver::constructions,
-      &Resolver::templates, &Resolver::terrain,    &Resolver::deposits,   &Resolver::eras,
-      &Resolver::usable_template, &Resolver::rules, &Resolver::scenario, &Resolver::news,
-      &Resolver::newspapers, &Resolver::illustrations};
+      &Resolver::resources,       &Resolver::equipment,    &Resolver::battalions, &Resolver::constructions,
+      &Resolver::templates,       &Resolver::terrain,      &Resolver::deposits,   &Resolver::eras,
+      &Resolver::usable_template, &Resolver::rules,        &Resolver::scenario,   &Resolver::news,
+      &Resolver::newspapers,      &Resolver::illustrations};
   for (const Step step : kSteps) {
     auto result = (r.*step)();
     if (!result) return err(std::move(result.error()));

@@ -39,9 +39,8 @@ Result<Unit, ContentError> check_unique(const std::vector<std::string>& ids, std
 // One amount per entry of `ids` (0 where the map names none). A key that is no id fails,
 // naming `owner`; keys are tried in ascending byte order.
 template <class T>
-Result<std::vector<T>, ContentError> dense(const std::map<std::string, T>& amounts,
-                                           const std::vector<std::string>& ids, std::string_view owner,
-                                           std::string_view kind) {
+Result<std::vector<T>, ContentError> dense(const std::map<std::string, T>& amounts, const std::vector<std::string>& ids,
+                                           std::string_view owner, std::string_view kind) {
   std::vector<T> out(ids.size(), T{0});
   for (const auto& [key, amount] : amounts) {
     std::size_t i = 0;

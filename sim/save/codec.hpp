@@ -38,7 +38,9 @@ template <class V>
 struct Tagged;
 
 template <class V>
-concept TaggedVariant = requires { Tagged<V>::name; };
+concept TaggedVariant = requires {
+  Tagged<V>::name;
+};
 
 // How messages name a record: "struct War", "struct variant Command::SetOwner".
 struct RecordName {
@@ -52,8 +54,7 @@ struct RecordName {
 };
 
 // The enumerations' names in messages and their fixed spellings.
-inline constexpr std::array<std::string_view, 4> kTemplateRoleNames = {"line", "mobile", "armored",
-                                                                       "custom"};
+inline constexpr std::array<std::string_view, 4> kTemplateRoleNames = {"line", "mobile", "armored", "custom"};
 
 // "unknown variant `{name}`, expected one of `a`, `b`, ..."
 std::string unknown_variant(std::string_view name, std::span<const std::string_view> names);
@@ -107,10 +108,9 @@ struct Table {
   static constexpr std::size_t count = field_count<R>();
   static_assert(count <= 32, "a record's seen fields are kept in 32 bits");
   static constexpr auto names = std::apply(
-      [](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.name...}; },
-      Fields<R>::list);
-  static constexpr auto defaulted = std::apply(
-      [](const auto&... f) { return std::array<bool, sizeof...(f)>{!f.required...}; }, Fields<R>::list);
+      [](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.name...}; }, Fields<R>::list);
+  static constexpr auto defaulted =
+      std::apply([](const auto&... f) { return std::array<bool, sizeof...(f)>{!f.required...}; }, Fields<R>::list);
   static constexpr auto optional = std::apply(
       [](const auto&... f) {
         return std::array<bool, sizeof...(f)>{IsOptional<typename std::decay_t<decltype(f)>::Member>::value...};
@@ -340,9 +340,8 @@ bool read_value(Reader& r, T& v) {
     constexpr std::string_view kExpected = kSize == 3 ? "an array of length 3" : "an array of length 4";
     return read_exactly(r, kSize, kExpected, [&](std::size_t i) { return read_value(r, v[i]); });
   } else if constexpr (IsPair<T>::value) {
-    return read_exactly(r, 2, "a tuple of size 2", [&](std::size_t i) {
-      return i == 0 ? read_value(r, v.first) : read_value(r, v.second);
-    });
+    return read_exactly(r, 2, "a tuple of size 2",
+                        [&](std::size_t i) { return i == 0 ? read_value(r, v.first) : read_value(r, v.second); });
   } else if constexpr (std::is_same_v<T, TemplateRole>) {
     return read_role(r, v);
   } else if constexpr (TaggedVariant<T>) {

@@ -11,7 +11,7 @@ struct Content;
 
 struct SavedContent {
   std::vector<std::pair<std::string, std::string>> packs;  // (id, version), in load order
-  std::uint64_t fingerprint = 0;  // the only part compared on load
+  std::uint64_t fingerprint = 0;                           // the only part compared on load
 
   // The packs' ids and versions in the content's load order, and its fingerprint.
   static SavedContent of(const Content& content);

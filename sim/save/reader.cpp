@@ -326,7 +326,14 @@ bool Reader::skip_string() {
     if (pos_ >= n) return fail_here("EOF while parsing a string");
     const char e = in_[pos_++];
     switch (e) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't': break;
       case 'u': {
         std::uint32_t cp = 0;
         if (!hex4(cp)) return false;
@@ -405,8 +412,8 @@ bool Reader::number(Number& out) {
     }
     if (mantissa <= kMinMagnitude) {
       out.kind = Number::Kind::Negative;
-      out.i = mantissa == kMinMagnitude ? std::numeric_limits<std::int64_t>::min()
-                                        : -static_cast<std::int64_t>(mantissa);
+      out.i =
+          mantissa == kMinMagnitude ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(mantissa);
       return true;
     }
   }
@@ -543,10 +550,21 @@ bool Reader::skip_value() {
     int c = peek();
     switch (c) {
       case -1: return fail_eof_value();
-      case 'n': bump(); if (!word("ull")) return false; break;
-      case 't': bump(); if (!word("rue")) return false; break;
-      case 'f': bump(); if (!word("alse")) return false; break;
-      case '"': if (!skip_string()) return false; break;
+      case 'n':
+        bump();
+        if (!word("ull")) return false;
+        break;
+      case 't':
+        bump();
+        if (!word("rue")) return false;
+        break;
+      case 'f':
+        bump();
+        if (!word("alse")) return false;
+        break;
+      case '"':
+        if (!skip_string()) return false;
+        break;
       case '[':
         bump();
         c = peek();

@@ -30,10 +30,10 @@ struct ReadError {
 struct Number {
   enum class Kind : std::uint8_t { Unsigned, Negative, Float };
   Kind kind = Kind::Unsigned;
-  bool minus = false;      // written with a minus sign ("-0" is the unsigned integer 0)
-  std::uint64_t u = 0;     // Unsigned
-  std::int64_t i = 0;      // Negative
-  double f = 0.0;          // Float
+  bool minus = false;   // written with a minus sign ("-0" is the unsigned integer 0)
+  std::uint64_t u = 0;  // Unsigned
+  std::int64_t i = 0;   // Negative
+  double f = 0.0;       // Float
 
   double as_double() const;
 };
@@ -130,8 +130,8 @@ class Reader {
   int depth_ = 0;
   bool failed_ = false;
   ReadError error_;
-  std::string scratch_;      // decoded strings with escapes
-  std::vector<char> skip_;   // the open brackets of a value being skipped
+  std::string scratch_;     // decoded strings with escapes
+  std::vector<char> skip_;  // the open brackets of a value being skipped
 };
 
 // How a found value is named in "invalid type" messages.

@@ -87,10 +87,8 @@ template <>
 struct Fields<SaveGame> {
   static constexpr std::string_view name = "SaveGame";
   static constexpr auto list = std::tuple{
-      field("version", &SaveGame::version),
-      field("params", &SaveGame::params),
-      field("content", &SaveGame::content),
-      field("state", &SaveGame::state),
+      field("version", &SaveGame::version),        field("params", &SaveGame::params),
+      field("content", &SaveGame::content),        field("state", &SaveGame::state),
       field("pending", &SaveGame::pending, false),
   };
 };
@@ -102,20 +100,13 @@ template <>
 struct Fields<WorldState> {
   static constexpr std::string_view name = "WorldState";
   static constexpr auto list = std::tuple{
-      field("date", &WorldState::date),
-      field("provinces", &WorldState::provinces),
-      field("states", &WorldState::states),
-      field("countries", &WorldState::countries),
-      field("divisions", &WorldState::divisions),
-      field("next_division", &WorldState::next_division),
-      field("wars", &WorldState::wars),
-      field("battles", &WorldState::battles),
-      field("supply", &WorldState::supply),
-      field("commanders", &WorldState::commanders),
-      field("armies", &WorldState::armies),
-      field("next_commander", &WorldState::next_commander),
-      field("next_army", &WorldState::next_army),
-      field("rng", &WorldState::rng),
+      field("date", &WorldState::date),           field("provinces", &WorldState::provinces),
+      field("states", &WorldState::states),       field("countries", &WorldState::countries),
+      field("divisions", &WorldState::divisions), field("next_division", &WorldState::next_division),
+      field("wars", &WorldState::wars),           field("battles", &WorldState::battles),
+      field("supply", &WorldState::supply),       field("commanders", &WorldState::commanders),
+      field("armies", &WorldState::armies),       field("next_commander", &WorldState::next_commander),
+      field("next_army", &WorldState::next_army), field("rng", &WorldState::rng),
   };
 };
 static_assert(lists_every_member<WorldState>());
@@ -147,15 +138,9 @@ template <>
 struct Fields<Country> {
   static constexpr std::string_view name = "Country";
   static constexpr auto list = std::tuple{
-      field("id", &Country::id),
-      field("tag", &Country::tag),
-      field("name", &Country::name),
-      field("color", &Country::color),
-      field("capital", &Country::capital),
-      field("alive", &Country::alive),
-      field("ai", &Country::ai),
-      field("economy", &Country::economy),
-      field("military", &Country::military),
+      field("id", &Country::id),       field("tag", &Country::tag),         field("name", &Country::name),
+      field("color", &Country::color), field("capital", &Country::capital), field("alive", &Country::alive),
+      field("ai", &Country::ai),       field("economy", &Country::economy), field("military", &Country::military),
   };
 };
 static_assert(lists_every_member<Country>());
@@ -180,10 +165,8 @@ template <>
 struct Fields<ProductionLine> {
   static constexpr std::string_view name = "ProductionLine";
   static constexpr auto list = std::tuple{
-      field("factories", &ProductionLine::factories),
-      field("efficiency", &ProductionLine::efficiency),
-      field("progress", &ProductionLine::progress),
-      field("supply", &ProductionLine::supply),
+      field("factories", &ProductionLine::factories),     field("efficiency", &ProductionLine::efficiency),
+      field("progress", &ProductionLine::progress),       field("supply", &ProductionLine::supply),
       field("last_output", &ProductionLine::last_output),
   };
 };
@@ -289,12 +272,9 @@ template <>
 struct Fields<Commander> {
   static constexpr std::string_view name = "Commander";
   static constexpr auto list = std::tuple{
-      field("id", &Commander::id),
-      field("owner", &Commander::owner),
-      field("name", &Commander::name),
-      field("aggression", &Commander::aggression),
-      field("skills", &Commander::skills),
-      field("experience", &Commander::experience),
+      field("id", &Commander::id),         field("owner", &Commander::owner),
+      field("name", &Commander::name),     field("aggression", &Commander::aggression),
+      field("skills", &Commander::skills), field("experience", &Commander::experience),
       field("army", &Commander::army),
   };
 };

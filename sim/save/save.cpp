@@ -146,22 +146,21 @@ Result<std::string, SaveError> read_file(const std::string& path) {
 }  // namespace
 
 std::string SaveError::display() const {
-  return std::visit(
-      Overload{
-          [](const Io& e) { return "I/O error: " + e.message; },
-          [](const Corrupt& e) { return "corrupt save: " + e.error.text(); },
-          [](const UnsupportedVersion& e) {
-            return "unsupported save version " + std::to_string(e.found) + " (expected " +
-                   std::to_string(SAVE_VERSION) + ")";
-          },
-          [](const MapMismatch&) { return std::string("save does not match the current map generator"); },
-          [](const ContentMismatch& e) {
-            return "save was made with content [" + pack_list(e.saved) + "] but [" + pack_list(e.loaded) +
-                   "] is loaded";
-          },
-          [](const Invalid& e) { return "invalid save: " + e.what; },
-      },
-      kind);
+  return std::visit(Overload{
+                        [](const Io& e) { return "I/O error: " + e.message; },
+                        [](const Corrupt& e) { return "corrupt save: " + e.error.text(); },
+                        [](const UnsupportedVersion& e) {
+                          return "unsupported save version " + std::to_string(e.found) + " (expected " +
+                                 std::to_string(SAVE_VERSION) + ")";
+                        },
+                        [](const MapMismatch&) { return std::string("save does not match the current map generator"); },
+                        [](const ContentMismatch& e) {
+                          return "save was made with content [" + pack_list(e.saved) + "] but [" + pack_list(e.loaded) +
+                                 "] is loaded";
+                        },
+                        [](const Invalid& e) { return "invalid save: " + e.what; },
+                    },
+                    kind);
 }
 
 Result<Unit, SaveError> SaveGame::write(std::string_view path) const {

@@ -12,8 +12,8 @@ namespace {
 ResourceDef resource(std::string id, std::string name) { return ResourceDef{std::move(id), std::move(name)}; }
 
 EquipmentDef equipment(std::string id, std::string name, std::string unit, std::uint64_t cost,
-                       std::vector<std::uint64_t> resources, std::uint32_t ai_weight,
-                       std::uint64_t start_share, std::uint64_t start_stock) {
+                       std::vector<std::uint64_t> resources, std::uint32_t ai_weight, std::uint64_t start_share,
+                       std::uint64_t start_stock) {
   EquipmentDef e;
   e.id = std::move(id);
   e.name = std::move(name);
@@ -26,9 +26,8 @@ EquipmentDef equipment(std::string id, std::string name, std::string unit, std::
   return e;
 }
 
-BattalionDef battalion(std::string id, std::string name, std::uint64_t manpower,
-                       std::vector<std::uint64_t> equipment, std::uint64_t speed,
-                       std::uint64_t attack, std::uint64_t defense, std::uint32_t width,
+BattalionDef battalion(std::string id, std::string name, std::uint64_t manpower, std::vector<std::uint64_t> equipment,
+                       std::uint64_t speed, std::uint64_t attack, std::uint64_t defense, std::uint32_t width,
                        bool armored, std::uint64_t supply, std::uint64_t fuel) {
   BattalionDef b;
   b.symbol = id;
@@ -46,8 +45,8 @@ BattalionDef battalion(std::string id, std::string name, std::uint64_t manpower,
   return b;
 }
 
-DepositRule deposit(std::string id, Terrain terrain, std::uint16_t resource, std::uint32_t chance,
-                    std::uint32_t min, std::uint32_t max, bool south) {
+DepositRule deposit(std::string id, Terrain terrain, std::uint16_t resource, std::uint32_t chance, std::uint32_t min,
+                    std::uint32_t max, bool south) {
   DepositRule d;
   d.id = std::move(id);
   d.terrain = terrain;
@@ -103,10 +102,10 @@ Content make_base_like() {
   c.templates = {TemplateDef{"infantry_division", "Infantry Division", TemplateRole::line, {6, 1, 0, 0}},
                  TemplateDef{"motorized_division", "Motorized Division", TemplateRole::mobile, {0, 0, 4, 0}},
                  TemplateDef{"armored_division", "Armored Division", TemplateRole::armored, {0, 0, 2, 3}}};
-  c.terrain = {TerrainDef{"ocean", 10, 0, 0, 40},       TerrainDef{"plains", 10, 1000, 0, 40},
-               TerrainDef{"forest", 15, 550, 150, 30},  TerrainDef{"hills", 18, 500, 250, 30},
+  c.terrain = {TerrainDef{"ocean", 10, 0, 0, 40},         TerrainDef{"plains", 10, 1000, 0, 40},
+               TerrainDef{"forest", 15, 550, 150, 30},    TerrainDef{"hills", 18, 500, 250, 30},
                TerrainDef{"mountains", 35, 180, 500, 20}, TerrainDef{"desert", 13, 90, 0, 40},
-               TerrainDef{"marsh", 22, 300, 300, 20},   TerrainDef{"tundra", 16, 120, 100, 30}};
+               TerrainDef{"marsh", 22, 300, 300, 20},     TerrainDef{"tundra", 16, 120, 100, 30}};
   c.deposits = {deposit("mountain_ore", Terrain::Mountains, 0, 60, 2, 6, false),
                 deposit("mountain_coal", Terrain::Mountains, 2, 20, 1, 3, false),
                 deposit("hill_ore", Terrain::Hills, 0, 35, 1, 4, false),
@@ -135,9 +134,8 @@ MapLayout small_map_layout() {
   MapLayout m;
   m.cell_size = 4;
   m.cells = {{0, 1, 2, 3, 10}, {4, 5, 6, 7, 10}, {11, 11, 8, 9, 10}};
-  m.terrain = {Terrain::Plains, Terrain::Forest,    Terrain::Hills,  Terrain::Plains,
-               Terrain::Marsh,  Terrain::Plains,    Terrain::Mountains, Terrain::Plains,
-               Terrain::Desert, Terrain::Tundra,    Terrain::Ocean,  Terrain::Ocean};
+  m.terrain = {Terrain::Plains,    Terrain::Forest, Terrain::Hills,  Terrain::Plains, Terrain::Marsh, Terrain::Plains,
+               Terrain::Mountains, Terrain::Plains, Terrain::Desert, Terrain::Tundra, Terrain::Ocean, Terrain::Ocean};
   m.states = {{"West", {0, 1, 4, 5}, 0}, {"East", {2, 3, 6, 7}, 3}, {"South", {8, 9}, 9}};
   return m;
 }
@@ -215,8 +213,8 @@ Geography build_geography(const MapLayout& layout) {
   }
   for (ProvinceGeo& p : g.provinces) {
     if (p.sea) continue;
-    p.coastal = std::any_of(p.neighbors.begin(), p.neighbors.end(),
-                            [&](ProvinceId q) { return g.provinces[q.index()].sea; });
+    p.coastal =
+        std::any_of(p.neighbors.begin(), p.neighbors.end(), [&](ProvinceId q) { return g.provinces[q.index()].sea; });
   }
 
   // Landmasses numbered by their lowest province id.
@@ -325,10 +323,10 @@ World World::make(std::shared_ptr<const Content> content, const MapLayout& map,
 }
 
 World World::small(std::shared_ptr<const Content> content) {
-  return make(std::move(content), small_map_layout(),
-              {CountrySetup{"ALD", "Aldoria", {200, 60, 60}, {0}, 0},
-               CountrySetup{"BOR", "Borvia", {60, 60, 200}, {1}, 3},
-               CountrySetup{"CEN", "Cendra", {60, 160, 60}, {2}, 9}});
+  return make(
+      std::move(content), small_map_layout(),
+      {CountrySetup{"ALD", "Aldoria", {200, 60, 60}, {0}, 0}, CountrySetup{"BOR", "Borvia", {60, 60, 200}, {1}, 3},
+       CountrySetup{"CEN", "Cendra", {60, 160, 60}, {2}, 9}});
 }
 
 DivisionId World::add_division(CountryId country, ProvinceId where, std::uint32_t template_index,
@@ -363,14 +361,14 @@ ArmyId World::add_army(CountryId country) {
   Army a;
   a.id = ArmyId(world.next_army++);
   a.owner = country;
-  a.number = 1 + static_cast<std::uint32_t>(std::count_if(
-                     world.armies.begin(), world.armies.end(), [&](const Army& x) { return x.owner == country; }));
+  a.number = 1 + static_cast<std::uint32_t>(std::count_if(world.armies.begin(), world.armies.end(),
+                                                          [&](const Army& x) { return x.owner == country; }));
   world.armies.push_back(a);
   return a.id;
 }
 
-CommanderId World::add_commander(CountryId country, std::optional<ArmyId> army,
-                                 std::array<std::uint8_t, 4> skills, std::uint8_t aggression) {
+CommanderId World::add_commander(CountryId country, std::optional<ArmyId> army, std::array<std::uint8_t, 4> skills,
+                                 std::uint8_t aggression) {
   Commander c;
   c.id = CommanderId(world.next_commander++);
   c.owner = country;

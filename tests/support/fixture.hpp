@@ -114,8 +114,7 @@ struct World {
   ArmyId add_army(CountryId country);
   // A commander with the given skills; leads the army when one is given.
   CommanderId add_commander(CountryId country, std::optional<ArmyId> army = std::nullopt,
-                            std::array<std::uint8_t, 4> skills = {1, 1, 1, 1},
-                            std::uint8_t aggression = 50);
+                            std::array<std::uint8_t, 4> skills = {1, 1, 1, 1}, std::uint8_t aggression = 50);
   // Puts the divisions into the army (no bonus recomputation).
   void assign(ArmyId army, const std::vector<DivisionId>& divisions);
 

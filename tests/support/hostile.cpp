@@ -93,7 +93,10 @@ class CommandMaker {
  public:
   CommandMaker(Hostile& h, const Simulation& sim) : h_(h), sim_(sim), w_(sim.world) {}
 
-  CountryId country() { return h_.chance(75) ? CountryId(static_cast<std::uint16_t>(h_.below(w_.countries.size()))) : h_.dense<CountryId>(w_.countries.size()); }
+  CountryId country() {
+    return h_.chance(75) ? CountryId(static_cast<std::uint16_t>(h_.below(w_.countries.size())))
+                         : h_.dense<CountryId>(w_.countries.size());
+  }
   ProvinceId province() { return h_.dense<ProvinceId>(sim_.geo.provinces.size()); }
   StateId state() { return h_.dense<StateId>(sim_.geo.states.size()); }
   DivisionId division() { return h_.counter<DivisionId>(w_.divisions, w_.next_division); }
@@ -103,7 +106,9 @@ class CommandMaker {
   // The issuer of a command on an object: mostly the object's owner so that deeper checks
   // are reached, sometimes anyone.
   template <class T>
-  CountryId owner_of(const T* object) { return object && h_.chance(70) ? object->owner : country(); }
+  CountryId owner_of(const T* object) {
+    return object && h_.chance(70) ? object->owner : country();
+  }
 
   // Mostly a land province, so that orders pass their check and the daily order routine
   // gets to work on them.
@@ -140,14 +145,11 @@ class CommandMaker {
       case 0: return SetOwner{province(), country()};
       case 1: {
         const std::uint32_t factories =
-            h_.chance(20) ? std::numeric_limits<std::uint32_t>::max()
-                          : static_cast<std::uint32_t>(h_.below(12));
-        return SetProduction{country(), h_.dense<EquipmentId>(sim_.content->equipment.size()),
-                             factories};
+            h_.chance(20) ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(h_.below(12));
+        return SetProduction{country(), h_.dense<EquipmentId>(sim_.content->equipment.size()), factories};
       }
       case 2:
-        return QueueConstruction{country(), state(),
-                                 h_.dense<ConstructionId>(sim_.content->constructions.size())};
+        return QueueConstruction{country(), state(), h_.dense<ConstructionId>(sim_.content->constructions.size())};
       case 3: return CancelConstruction{country(), static_cast<std::uint32_t>(h_.index(3, 0xffffffffu))};
       case 4: {
         std::optional<std::uint32_t> index;
@@ -220,14 +222,13 @@ void batch(Simulation& sim, Hostile& h, std::size_t commands, std::uint64_t hour
       // A refused assignment keeps the divisions handled before the failing id, and only
       // their army changes.
       WorldState expected = before;
-      if (std::holds_alternative<AssignToArmy>(command) &&
-          expected.divisions.size() == sim.world.divisions.size()) {
+      if (std::holds_alternative<AssignToArmy>(command) && expected.divisions.size() == sim.world.divisions.size()) {
         for (std::size_t d = 0; d < expected.divisions.size(); ++d) {
           expected.divisions[d].army = sim.world.divisions[d].army;
         }
       }
-      ASSERT_TRUE(sim.world == expected)
-          << command_name(command) << " refused (" << result.error() << ") but changed the world";
+      ASSERT_TRUE(sim.world == expected) << command_name(command) << " refused (" << result.error()
+                                         << ") but changed the world";
       ASSERT_EQ(report, TickReport{});
     }
     ASSERT_NO_FATAL_FAILURE(expect_consistent(sim, provinces, states, countries));
@@ -260,8 +261,7 @@ void attack(Simulation& sim, CountryId from, CountryId to) {
 
 }  // namespace
 
-void expect_consistent(const Simulation& sim, std::size_t provinces, std::size_t states,
-                       std::size_t countries) {
+void expect_consistent(const Simulation& sim, std::size_t provinces, std::size_t states, std::size_t countries) {
   const WorldState& w = sim.world;
   ASSERT_EQ(w.provinces.size(), provinces);
   ASSERT_EQ(w.states.size(), states);
@@ -321,10 +321,8 @@ void expect_consistent(const Simulation& sim, std::size_t provinces, std::size_t
   }
 }
 
-
-
-Totals run_hostile(Simulation& sim, std::uint64_t seed, int rounds, std::size_t commands,
-                   std::uint64_t max_hours, const std::vector<std::pair<CountryId, CountryId>>& wars) {
+Totals run_hostile(Simulation& sim, std::uint64_t seed, int rounds, std::size_t commands, std::uint64_t max_hours,
+                   const std::vector<std::pair<CountryId, CountryId>>& wars) {
   const std::size_t provinces = sim.world.provinces.size();
   const std::size_t states = sim.world.states.size();
   const std::size_t countries = sim.world.countries.size();

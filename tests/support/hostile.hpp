@@ -21,14 +21,13 @@ struct Totals {
 };
 
 // The world's tables agree with the map and with each other and have the given sizes.
-void expect_consistent(const Simulation& sim, std::size_t provinces, std::size_t states,
-                       std::size_t countries);
+void expect_consistent(const Simulation& sim, std::size_t provinces, std::size_t states, std::size_t countries);
 
 // Rounds of hostile batches drawn from the seed: each round applies `commands` commands, queues
 // a quarter as many more and ticks 1 to `max_hours` hours. Before each round the attackers
 // send their idle divisions at the enemy; every tenth round the wars are declared again in
 // case a capitulation ended them.
-Totals run_hostile(Simulation& sim, std::uint64_t seed, int rounds, std::size_t commands,
-                   std::uint64_t max_hours, const std::vector<std::pair<CountryId, CountryId>>& wars);
+Totals run_hostile(Simulation& sim, std::uint64_t seed, int rounds, std::size_t commands, std::uint64_t max_hours,
+                   const std::vector<std::pair<CountryId, CountryId>>& wars);
 
 }  // namespace vardeck::hostile

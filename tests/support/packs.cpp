@@ -9,12 +9,10 @@ namespace vardeck::testing_packs {
 PackSource minimal_pack() {
   PackSource pack = content::base_source();
   pack["resources.toml"] = "[[resource]]\nid = \"ore\"\nname = \"Ore\"\n";
-  pack["equipment.toml"] =
-      "[[equipment]]\nid = \"guns\"\nname = \"Guns\"\nunit = \"guns\"\ncost = 1\n"
-      "resources = { ore = 1 }\nai_weight = 1\nstart_share = 100\nstart_stock_per_million = 1\n";
-  pack["battalions.toml"] =
-      "[[battalion]]\nid = \"men\"\nname = \"Men\"\nmanpower = 1\nequipment = { guns = 1 }\n"
-      "speed = 2000\nattack = 1\ndefense = 1\nwidth = 1\nsymbol = \"infantry\"\nsupply = 1\n";
+  pack["equipment.toml"] = "[[equipment]]\nid = \"guns\"\nname = \"Guns\"\nunit = \"guns\"\ncost = 1\n"
+                           "resources = { ore = 1 }\nai_weight = 1\nstart_share = 100\nstart_stock_per_million = 1\n";
+  pack["battalions.toml"] = "[[battalion]]\nid = \"men\"\nname = \"Men\"\nmanpower = 1\nequipment = { guns = 1 }\n"
+                            "speed = 2000\nattack = 1\ndefense = 1\nwidth = 1\nsymbol = \"infantry\"\nsupply = 1\n";
   pack["constructions.toml"] =
       "[[construction]]\nid = \"road\"\nname = \"Road\"\neffect = \"infrastructure\"\ncost = 1\n";
   pack["templates.toml"] =

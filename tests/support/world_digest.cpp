@@ -28,7 +28,9 @@ class Digest {
     for (char c : s) add(static_cast<std::uint64_t>(static_cast<unsigned char>(c)));
   }
   template <class Tag, class Rep>
-  void add(Id<Tag, Rep> id) { add(static_cast<std::uint64_t>(id.value)); }
+  void add(Id<Tag, Rep> id) {
+    add(static_cast<std::uint64_t>(id.value));
+  }
   template <class T>
   void add(const std::optional<T>& o) {
     add(o.has_value());
@@ -44,7 +46,7 @@ class Digest {
     for (const auto& x : a) add(x);
   }
   template <class T>
-    requires std::is_integral_v<T> || std::is_enum_v<T>
+  requires std::is_integral_v<T> || std::is_enum_v<T>
   void add(T v) { add(static_cast<std::uint64_t>(v)); }
 
   void add(const ProvinceState& p) { add(p.owner), add(p.controller), add(p.population); }
@@ -84,12 +86,14 @@ class Digest {
   }
   void add(const ArmyOrder& o) {
     add(static_cast<std::uint64_t>(o.index()));
-    std::visit([this](const auto& v) {
-      using V = std::decay_t<decltype(v)>;
-      if constexpr (std::is_same_v<V, Hold>) add(v.provinces);
-      else if constexpr (std::is_same_v<V, Advance>) add(v.target);
-      else add(v.province);
-    }, o);
+    std::visit(
+        [this](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, Hold>) add(v.provinces);
+          else if constexpr (std::is_same_v<V, Advance>) add(v.target);
+          else add(v.province);
+        },
+        o);
   }
   void add(const Army& a) { add(a.id), add(a.owner), add(a.number), add(a.commander), add(a.order); }
   void add(const WorldState& w) {

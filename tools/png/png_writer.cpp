@@ -44,17 +44,10 @@ struct Png {
 std::optional<std::string> write(const std::string& path, const map_images::Pixels& pixels) {
   int color_type = 0;
   switch (pixels.format) {
-    case map_images::Format::L8:
-      color_type = PNG_COLOR_TYPE_GRAY;
-      break;
-    case map_images::Format::RGB8:
-      color_type = PNG_COLOR_TYPE_RGB;
-      break;
-    case map_images::Format::RGBA8:
-      color_type = PNG_COLOR_TYPE_RGBA;
-      break;
-    default:
-      return std::string("only 8-bit images are written as PNG");
+    case map_images::Format::L8: color_type = PNG_COLOR_TYPE_GRAY; break;
+    case map_images::Format::RGB8: color_type = PNG_COLOR_TYPE_RGB; break;
+    case map_images::Format::RGBA8: color_type = PNG_COLOR_TYPE_RGBA; break;
+    default: return std::string("only 8-bit images are written as PNG");
   }
   const std::size_t stride = std::size_t{pixels.width} * map_images::bytes_per_pixel(pixels.format);
   if (pixels.width == 0 || pixels.height == 0 || pixels.bytes.size() != stride * pixels.height) {
