@@ -3,17 +3,11 @@
 
 #include "sim/content.hpp"
 #include "sim/content/value.hpp"
+#include "sim/overload.hpp"
 
 namespace vardeck {
 
 namespace {
-
-template <class... Fs>
-struct Overload : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overload(Fs...) -> Overload<Fs...>;
 
 std::string join(const std::vector<std::string>& items, std::string_view sep) {
   std::string out;

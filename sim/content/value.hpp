@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "sim/quoted.hpp"
+
 namespace vardeck::content {
 
 struct LocalDate {
@@ -80,9 +82,7 @@ struct Value {
   friend bool operator==(const Value& a, const Value& b);
 };
 
-// A text in double quotes with quotes, backslashes and control characters escaped, as the
-// debug forms and the record reader's messages show texts.
-std::string quoted(std::string_view text);
+using vardeck::quoted;
 
 // How the record reader names a value it found: `string "x"`, "integer `5`",
 // "floating point `1.5`", "boolean `true`", "datetime `1979-05-27`", "sequence", "map".

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "sim/json.hpp"
+#include "sim/quoted.hpp"
 
 namespace vardeck::save {
 namespace {
@@ -145,32 +146,7 @@ std::string describe_number(const Number& n) {
   return {};
 }
 
-std::string describe_string(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "string \"";
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (b < 0x20 || b == 0x7F) {
-          out += "\\u{";
-          if (b >= 0x10) out.push_back(kHex[b >> 4]);
-          out.push_back(kHex[b & 0x0F]);
-          out += "}";
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out += "\"";
-  return out;
-}
+std::string describe_string(std::string_view text) { return "string " + quoted(text); }
 
 bool Reader::fail_at(std::string message, std::size_t point, bool at_byte) {
   if (failed_) return false;

@@ -11,18 +11,12 @@
 #include <string>
 #include <system_error>
 
+#include "sim/overload.hpp"
 #include "sim/save/codec.hpp"
 #include "sim/save/records.hpp"
 
 namespace vardeck {
 namespace {
-
-template <class... Fs>
-struct Overload : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overload(Fs...) -> Overload<Fs...>;
 
 std::string pack_list(const std::vector<std::pair<std::string, std::string>>& packs) {
   std::string out;
