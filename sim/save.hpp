@@ -60,8 +60,12 @@ struct SaveError {
   using Kind = std::variant<Io, Corrupt, UnsupportedVersion, MapMismatch, ContentMismatch, Invalid>;
   Kind kind;
 
+  // The formatter of clang 14 would join the requires-clause onto the declaration.
+  // clang-format off
   template <class V>
-  requires std::is_constructible_v<Kind, V&&> SaveError(V&& v) : kind(std::forward<V>(v)) {}
+    requires std::is_constructible_v<Kind, V&&>
+  SaveError(V&& v) : kind(std::forward<V>(v)) {}
+  // clang-format on
 
   // The text the scripts are shown.
   std::string display() const;

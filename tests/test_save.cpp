@@ -493,6 +493,20 @@ TEST(SaveFiles, WriteAndReadWholeFiles) {
   }
 }
 
+TEST(SaveFiles, ASaveNoLoadCouldOpenIsNotWritten) {
+  const TempDir dir;
+  Simulation sim = Simulation::create(small_params());
+  const std::string path = dir.file("game.json");
+  ASSERT_TRUE(sim.to_save().write(path));
+  const std::string older = slurp(path);
+  for (const float ratio : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    SaveGame save = sim.to_save();
+    save.params.land_ratio = ratio;
+    EXPECT_EQ(save.write(path).error().display(), "invalid save: the land ratio is not a finite number");
+    EXPECT_EQ(slurp(path), older);
+  }
+}
+
 TEST(SaveFiles, AFailedWriteKeepsTheOlderSave) {
   const TempDir dir;
   Simulation sim = Simulation::create(small_params());

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -159,6 +160,12 @@ std::string SaveError::display() const {
 
 Result<Unit, SaveError> SaveGame::write(std::string_view path) const {
   if (auto refused = refuse_path(path)) return err(std::move(*refused));
+  // The encoding writes a land ratio that is not a number as null, which no load accepts:
+  // such a file would be reported saved and then never open, so it is refused before
+  // anything on disk is touched.
+  if (!std::isfinite(params.land_ratio)) {
+    return err(SaveError(SaveError::Invalid{"the land ratio is not a finite number"}));
+  }
   return replace_file(std::string(path), save::encode(*this));
 }
 
