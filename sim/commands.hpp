@@ -49,7 +49,7 @@ struct SetTemplate {
 };
 struct RecruitDivision {
   CountryId country;
-  std::uint32_t template_ = 0;  // position in the template list; to be saved as "template"
+  std::uint32_t template_ = 0;  // position in the template list; saved as "template"
   ProvinceId province;
   friend bool operator==(const RecruitDivision&, const RecruitDivision&) = default;
 };

@@ -33,7 +33,7 @@ struct Economy {
   std::vector<std::uint64_t> equipment;           // per EquipmentId, units in store
   std::vector<ProductionLine> lines;              // per EquipmentId
   std::vector<ConstructionProject> construction;  // worked in order
-  std::vector<bool> short_;                       // per ResourceId; to be saved and shown as "short"
+  std::vector<bool> short_;                       // per ResourceId; saved and shown as "short"
 
   // Every list sized for the content and zeroed, one idle line per equipment at the
   // starting efficiency, an empty queue.

@@ -41,11 +41,6 @@ std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& cont
 // report and sets its borders_changed flag when the control of a province changed.
 void hourly(const Geography& geo, const Content& content, WorldState& world, TickReport& report);
 
-// The military rules and their callers find divisions by id and clear away destroyed divisions
-// with the forces' index and rule.
-using forces::DivisionIndex;
-using forces::remove_destroyed;
-
 // Whether the equipment stock covers a template's need, position by position: a need past the
 // end of the stock counts against an empty store. The check of recruiting, also shown by the
 // recruitment panel.

@@ -54,7 +54,7 @@ struct Division {
   DivisionId id;
   CountryId owner;
   std::uint32_t number = 0;  // the owner's running number, 1 for its first
-  Template template_;        // a copy; to be saved and shown as "template"
+  Template template_;        // a copy; saved and shown as "template"
   ProvinceId location;
   std::uint32_t training = 0;  // hours left; 0 is ready
   std::optional<Movement> movement;

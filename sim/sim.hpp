@@ -18,8 +18,8 @@
 namespace vardeck {
 
 struct Simulation {
-  Geography geo;                 // not to be saved: regenerated from its parameters
-  WorldState world;              // to be saved whole
+  Geography geo;                 // never saved: regenerated from its parameters
+  WorldState world;              // saved whole
   std::vector<Command> pending;  // not yet applied, in submission order
   std::shared_ptr<const Content> content;
 

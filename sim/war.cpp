@@ -76,7 +76,7 @@ std::uint64_t terrain_reduced(std::uint64_t power, std::uint64_t terrain_defense
 }
 
 std::vector<Battle> find_battles(const WorldState& world) {
-  const WarTable wars(world);
+  const forces::WarTable wars(world);
   const std::size_t provinces = world.provinces.size();
   // Ready divisions by location, in division order: the possible defenders.
   std::vector<std::vector<std::uint32_t>> ready_at(provinces);
@@ -116,7 +116,7 @@ std::vector<Battle> find_battles(const WorldState& world) {
 
 void resolve_battles(const Geography& geo, const Content& content, WorldState& world,
                      const std::vector<Battle>& battles, TickReport& report) {
-  const WarTable wars(world);
+  const forces::WarTable wars(world);
   const forces::DivisionIndex index(world.divisions);
   std::vector<Division>& divisions = world.divisions;
 

@@ -17,9 +17,6 @@ struct TickReport;
 
 namespace war {
 
-// The war rules and their callers look wars up in the forces' table.
-using forces::WarTable;
-
 // A division's battle measures: organization, strength, supply and command bonus applied to
 // its template's attack, and to its defence with a third of its attack counting toward it.
 std::uint64_t attack_power(const Division& division);

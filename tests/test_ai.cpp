@@ -1290,7 +1290,7 @@ void expect_sound(const Simulation& sim) {
     ASSERT_LE(d.supply, 1000u);
   }
   for (const std::uint16_t s : w.supply) ASSERT_LE(s, 1000u);
-  const military::DivisionIndex index(w.divisions);
+  const forces::DivisionIndex index(w.divisions);
   for (const Battle& b : w.battles) {
     for (const DivisionId a : b.attackers) {
       for (const DivisionId d : b.defenders) {

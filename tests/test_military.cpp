@@ -343,7 +343,7 @@ TEST(RemoveDestroyed, RemovesInOrderWithEvents) {
   w.division(d).strength = 0;
   TickReport report;
   report.events.emplace_back(Shortage{kAldoria, ResourceId(0)});
-  military::remove_destroyed(w.world, report);
+  forces::remove_destroyed(w.world, report);
 
   ASSERT_EQ(w.world.divisions.size(), 2u);
   EXPECT_EQ(w.world.divisions[0].id, a);

@@ -483,7 +483,7 @@ TEST(WarTable, GrowsWithTheWarsNotWithTheCountries) {
   world.countries.resize(60000);
   world.wars.push_back(War{CountryId(0), CountryId(59999), GameDate{0}});
   world.wars.push_back(War{CountryId(7), CountryId(8), GameDate{0}});
-  const war::WarTable wars(world);
+  const forces::WarTable wars(world);
   EXPECT_TRUE(wars.at_war(CountryId(59999), CountryId(0)));
   EXPECT_TRUE(wars.at_war(CountryId(7), CountryId(8)));
   EXPECT_FALSE(wars.at_war(CountryId(0), CountryId(8)));

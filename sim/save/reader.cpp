@@ -608,18 +608,19 @@ bool Reader::skip_value() {
   }
 }
 
-bool Reader::next_element(bool& first, bool& more) {
+bool Reader::next_item(char close, bool& first, bool& more) {
+  const bool list = close == ']';
   int c = peek();
-  if (c == ']') {
+  if (c == close) {
     more = false;
     return true;
   }
-  if (c == -1) return fail_here("EOF while parsing a list");
+  if (c == -1) return fail_here(list ? "EOF while parsing a list" : "EOF while parsing an object");
   if (!first) {
-    if (c != ',') return fail_here("expected `,` or `]`");
+    if (c != ',') return fail_here(list ? "expected `,` or `]`" : "expected `,` or `}`");
     bump();
     c = peek();
-    if (c == ']') return fail_here("trailing comma");
+    if (c == close) return fail_here("trailing comma");
     if (c == -1) return fail_eof_value();
   }
   first = false;
@@ -627,23 +628,12 @@ bool Reader::next_element(bool& first, bool& more) {
   return true;
 }
 
+bool Reader::next_element(bool& first, bool& more) { return next_item(']', first, more); }
+
 bool Reader::next_member(bool& first, bool& more, std::string_view& key) {
-  int c = peek();
-  if (c == '}') {
-    more = false;
-    return true;
-  }
-  if (c == -1) return fail_here("EOF while parsing an object");
-  if (!first) {
-    if (c != ',') return fail_here("expected `,` or `}`");
-    bump();
-    c = peek();
-    if (c == '}') return fail_here("trailing comma");
-    if (c == -1) return fail_eof_value();
-  }
-  first = false;
-  if (c != '"') return fail_here("key must be a string");
-  more = true;
+  if (!next_item('}', first, more)) return false;
+  if (!more) return true;
+  if (peek() != '"') return fail_here("key must be a string");
   return string(key);
 }
 

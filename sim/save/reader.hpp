@@ -119,6 +119,9 @@ class Reader {
   bool fail_duplicate(std::string_view key);
 
  private:
+  // The separator before the next element of a list (close ']') or member of an object
+  // (close '}'); `more` is false at the closing bracket, which is left unread.
+  bool next_item(char close, bool& first, bool& more);
   bool fail_at(std::string message, std::size_t point, bool at_byte);
   bool hex4(std::uint32_t& out);
   bool skip_string();
