@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/forces.hpp"
 #include "sim/mapgen.hpp"
 #include "sim/save.hpp"
 #include "sim/sim.hpp"
@@ -35,7 +36,12 @@ bool fits_content(const Template& t, const Content& content) {
 class WorldCheck {
  public:
   WorldCheck(const Geography& geo, const Content& content, const WorldState& world)
-      : geo_(geo), content_(content), world_(world) {}
+      : geo_(geo),
+        content_(content),
+        world_(world),
+        divisions_(world.divisions),
+        armies_(world.armies),
+        commanders_(world.commanders) {}
 
   std::optional<std::string> run() const {
     if (world_.states.size() != geo_.states.size()) return "the states do not match the map";
@@ -63,7 +69,7 @@ class WorldCheck {
       if (!geo_.has_province(b.province)) return "a battle is fought in no province";
       for (const auto* side : {&b.attackers, &b.defenders}) {
         for (const DivisionId id : *side) {
-          if (!world_.division(id)) return "a battle names a division that does not exist";
+          if (!divisions_.find(id)) return "a battle names a division that does not exist";
         }
       }
     }
@@ -73,6 +79,16 @@ class WorldCheck {
  private:
   bool country(const std::optional<CountryId>& id) const { return !id || world_.has_country(*id); }
   bool land(ProvinceId p) const { return geo_.has_province(p) && !geo_.province(p).sea; }
+  // Links are looked up through indexes, so an edited save with very many armies and
+  // commanders is checked in n log n, not n squared.
+  const Army* army(ArmyId id) const {
+    const auto at = armies_.find(id);
+    return at ? &world_.armies[*at] : nullptr;
+  }
+  const Commander* commander(CommanderId id) const {
+    const auto at = commanders_.find(id);
+    return at ? &world_.commanders[*at] : nullptr;
+  }
 
   std::optional<std::string> check_country(const Country& c, std::size_t index) const {
     if (c.id.index() != index) return "a country's id is not its place in the list";
@@ -110,7 +126,7 @@ class WorldCheck {
       }
       // An army pruned with its dead country may still be named; a living one must be its own.
       if (d.army) {
-        const Army* army = world_.army(*d.army);
+        const Army* army = this->army(*d.army);
         if (army && army->owner != d.owner) return "a division is in another country's army";
       }
     }
@@ -122,7 +138,7 @@ class WorldCheck {
     for (const Army& a : world_.armies) {
       if (!world_.has_country(a.owner)) return "an army's owner does not exist";
       if (a.commander) {
-        const Commander* leader = world_.commander(*a.commander);
+        const Commander* leader = commander(*a.commander);
         if (!leader || leader->army != a.id) return "an army's commander does not lead it";
       }
       if (a.order) {
@@ -152,7 +168,7 @@ class WorldCheck {
     for (const Commander& c : world_.commanders) {
       if (!world_.has_country(c.owner)) return "a commander's owner does not exist";
       if (c.army) {
-        const Army* led = world_.army(*c.army);
+        const Army* led = army(*c.army);
         if (!led || led->commander != c.id) return "a commander's army is not led by him";
       }
     }
@@ -162,6 +178,9 @@ class WorldCheck {
   const Geography& geo_;
   const Content& content_;
   const WorldState& world_;
+  const forces::DivisionIndex divisions_;
+  const forces::IdIndex<Army> armies_;
+  const forces::IdIndex<Commander> commanders_;
 };
 
 }  // namespace
