@@ -4,10 +4,13 @@
 // the game and writes pictures of the map at the end on request.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -26,6 +29,7 @@
 #include "png_writer.hpp"
 #include "sim/base_pack.hpp"
 #include "sim/content.hpp"
+#include "sim/content/load.hpp"
 #include "sim/date.hpp"
 #include "sim/economy.hpp"
 #include "sim/geo.hpp"
@@ -38,30 +42,48 @@
 namespace {
 
 using namespace vardeck;
+namespace fs = std::filesystem;
 
 constexpr std::string_view kUsage =
     "usage: vardeck_run [--days N] [--seed N] [--pack DIR]... [--load FILE] [--save FILE]\n"
-    "                   [--map-png FILE] [--news-png PROVINCE FILE]\n"
+    "                   [--map-png FILE] [--news-png PROVINCE FILE] [--verbose]\n"
     "  Makes a new game with the default parameters on the built-in content, advances it N\n"
     "  game days (default 365) and prints each day's events and a summary of the world.\n"
     "  --seed sets the map seed of a new game (default 1936).\n"
     "  --pack adds the content pack whose .toml files are in DIR to the base pack\n"
     "  (repeatable; the packs are loaded together, in dependency order).\n"
     "  --load continues the game saved in FILE instead of making a new one; it must have been\n"
-    "  made with the same packs.\n"
+    "  made with the same packs, and it keeps its own seed (--seed is refused with it).\n"
     "  --save writes the game to FILE when the run ends.\n"
     "  --map-png FILE writes the political map at the end of the run as a PNG file.\n"
-    "  --news-png PROVINCE FILE writes the newspaper map round the province (256 x 256).\n";
+    "  --news-png PROVINCE FILE writes the newspaper map round the province (256 x 256).\n"
+    "  --verbose prints every battle; otherwise a day's battles are summed up in one line\n"
+    "  per war.\n"
+    "  The files to write are checked before the first day is played; missing folders on\n"
+    "  their way are made.\n";
 
 struct Options {
   std::uint64_t days = 365;
-  std::uint64_t seed = MapGenParams::defaults().seed;
-  std::vector<std::string> packs;   // folders of add-on packs
-  std::optional<std::string> load;  // a save file to continue
-  std::optional<std::string> save;  // where to save the game at the end
+  std::optional<std::uint64_t> seed;  // of a new game; the default map's when not given
+  std::vector<std::string> packs;     // folders of add-on packs
+  std::optional<std::string> load;    // a save file to continue
+  std::optional<std::string> save;    // where to save the game at the end
   std::optional<std::string> map_png;
   std::optional<std::pair<std::uint64_t, std::string>> news_png;  // province, file
+  bool verbose = false;                                           // every battle, not a daily sum
 };
+
+// Why the program stops early: the message after the program's name, and the exit status (2
+// for a run refused before it starts, 1 for one that failed).
+struct Failure {
+  int status = 1;
+  std::string message;
+};
+
+int stop(const Failure& failure) {
+  std::cerr << "vardeck_run: " << failure.message << "\n";
+  return failure.status;
+}
 
 std::optional<std::uint64_t> parse_number(std::string_view text) {
   std::uint64_t value = 0;
@@ -78,6 +100,10 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
     if (arg == "-h" || arg == "--help") {
       help = true;
       return std::nullopt;
+    }
+    if (arg == "--verbose") {
+      options.verbose = true;
+      continue;
     }
     if (arg == "--map-png") {
       if (i + 1 >= argc) return std::string(arg) + " needs a file";
@@ -105,7 +131,101 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
     if (i + 1 >= argc) return std::string(arg) + " needs a number";
     const std::optional<std::uint64_t> value = parse_number(argv[++i]);
     if (!value) return std::string(arg) + " needs a whole number, not '" + argv[i] + "'";
-    (arg == "--days" ? options.days : options.seed) = *value;
+    if (arg == "--days") {
+      options.days = *value;
+    } else {
+      options.seed = *value;
+    }
+  }
+  // A saved game carries the seed its map was made from; another one would be dropped unseen.
+  if (options.load && options.seed) return "--seed cannot be used with --load: the save holds its own seed";
+  return std::nullopt;
+}
+
+// The file a save goes to, found as the save writer finds it: a symbolic link to an existing
+// file is followed, so that the file it names is replaced; any other path is replaced itself.
+fs::path save_target(const std::string& file) {
+  std::error_code ec;
+  if (fs::is_symlink(file, ec)) {
+    fs::path resolved = fs::canonical(file, ec);
+    if (!ec) return resolved;
+  }
+  return file;
+}
+
+// The file a picture goes to: opening a path follows its symbolic links, also a dangling one,
+// whose target is then created.
+fs::path picture_target(const std::string& file) {
+  constexpr int kMaxLinks = 40;  // as many as the system follows before giving up
+  fs::path target = file;
+  std::error_code ec;
+  for (int hop = 0; hop < kMaxLinks && fs::is_symlink(target, ec); ++hop) {
+    const fs::path link = fs::read_symlink(target, ec);
+    if (ec) break;
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  return target;
+}
+
+std::string system_text(int error) { return std::system_category().message(error); }
+
+// Whether the folder a file is to be made in exists, or can be made, and takes new files:
+// nothing, or the system's description of why not. Nothing is created.
+std::optional<std::string> check_folder(const fs::path& folder) {
+  fs::path existing = folder.empty() ? fs::path(".") : folder;
+  std::error_code ec;
+  fs::file_status status = fs::status(existing, ec);
+  while (status.type() == fs::file_type::not_found && existing.has_relative_path()) {
+    existing = existing.parent_path();
+    if (existing.empty()) existing = ".";
+    status = fs::status(existing, ec);
+  }
+  if (status.type() == fs::file_type::not_found) return system_text(ENOENT);
+  if (!fs::is_directory(status)) return system_text(ENOTDIR);
+  if (::access(existing.c_str(), W_OK | X_OK) != 0) return system_text(errno);
+  return std::nullopt;
+}
+
+// How a writer puts its file in place.
+enum class Writing {
+  kReplace,  // a new file beside the old one, renamed over it: needs the folder writable
+  kOpen,     // the file opened and truncated: needs the file writable, or else the folder
+};
+
+// Whether the file can be written where the writer will put it (the target): nothing, or why
+// not in the system's words (the writer's own words for a save over a device or pipe).
+std::optional<std::string> check_output(const std::string& file, const fs::path& target, Writing writing) {
+  if (file.empty()) return system_text(ENOENT);
+  std::error_code ec;
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::is_directory(status) || !target.has_filename()) return system_text(EISDIR);
+  if (fs::exists(status)) {
+    if (writing == Writing::kReplace && !fs::is_regular_file(status)) return std::string("not a regular file");
+    if (writing == Writing::kOpen) {
+      if (::access(target.c_str(), W_OK) != 0) return system_text(errno);
+      return std::nullopt;
+    }
+  }
+  return check_folder(target.parent_path());
+}
+
+// Every file the run is to write, checked before the first tick, so that a bad path refuses
+// the run instead of losing it at the end. Nothing, or the refusal.
+std::optional<Failure> check_outputs(const Options& options) {
+  const auto refuse = [](const std::string& file, const std::optional<std::string>& why) -> std::optional<Failure> {
+    if (!why) return std::nullopt;
+    return Failure{2, "cannot write '" + file + "': " + *why};
+  };
+  if (options.save) {
+    if (auto refused = refuse(*options.save, check_output(*options.save, save_target(*options.save), Writing::kReplace))) {
+      return refused;
+    }
+  }
+  std::vector<std::string> pictures;
+  if (options.map_png) pictures.push_back(*options.map_png);
+  if (options.news_png) pictures.push_back(options.news_png->second);
+  for (const std::string& file : pictures) {
+    if (auto refused = refuse(file, check_output(file, picture_target(file), Writing::kOpen))) return refused;
   }
   return std::nullopt;
 }
@@ -113,7 +233,6 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
 // A pack as a script hands it over: every .toml file of the folder (not its subfolders), by
 // file name. Nothing on success; otherwise why the folder could not be read.
 std::optional<std::string> read_pack(const std::string& folder, PackSource& pack) {
-  namespace fs = std::filesystem;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return "cannot read the pack folder '" + folder + "': " + ec.message();
@@ -130,21 +249,63 @@ std::optional<std::string> read_pack(const std::string& folder, PackSource& pack
   return std::nullopt;
 }
 
+// The id a pack's manifest gives it, when the manifest reads on its own.
+std::optional<std::string> manifest_id(const PackSource& pack) {
+  auto read = content::read_manifests({pack});
+  if (!read) return std::nullopt;
+  return read.value().front().info.id;
+}
+
+// The position of the pack a load error is about, where it is about one pack: the first
+// whose manifest does not read, the one an id names, or the second of two with one id. The
+// base pack comes first and is never to blame.
+std::optional<std::size_t> blamed_pack(const std::vector<PackSource>& packs, const ContentError& error) {
+  std::optional<std::string> id;
+  std::size_t skip = 0;  // earlier packs with that id that are not to blame
+  if (const auto* parse = std::get_if<ContentError::Parse>(&error.kind)) {
+    const std::size_t slash = parse->file.rfind('/');
+    if (slash != std::string::npos) id = parse->file.substr(0, slash);
+  } else if (const auto* missing = std::get_if<ContentError::MissingDependency>(&error.kind)) {
+    id = missing->pack;
+  } else if (const auto* twice = std::get_if<ContentError::DuplicatePack>(&error.kind)) {
+    id = twice->pack;
+    skip = 1;
+  } else if (!std::holds_alternative<ContentError::MissingManifest>(error.kind)) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < packs.size(); ++i) {
+    const std::optional<std::string> own = i == 0 ? std::optional<std::string>("base") : manifest_id(packs[i]);
+    if (!id && !own) return i;
+    if (id && own == id && skip-- == 0) return i == 0 ? std::nullopt : std::optional<std::size_t>(i);
+  }
+  return std::nullopt;
+}
+
 // The base pack plus the add-on packs, loaded together; nothing but the base content when
-// there are no add-ons. Nothing on success; otherwise the message to print.
-std::optional<std::string> load_content(const std::vector<std::string>& folders,
-                                        std::shared_ptr<const Content>& content) {
+// there are no add-ons. A load error about one pack is prefixed with that pack's folder.
+std::optional<Failure> load_content(const std::vector<std::string>& folders, std::shared_ptr<const Content>& content) {
   content = Content::base();
   if (folders.empty()) return std::nullopt;
   std::vector<PackSource> packs(1);
   for (const auto& [name, text] : base_pack_files()) packs[0][std::string(name)] = std::string(text);
   for (const std::string& folder : folders) {
-    if (std::optional<std::string> problem = read_pack(folder, packs.emplace_back())) return problem;
+    if (std::optional<std::string> problem = read_pack(folder, packs.emplace_back())) return Failure{1, *problem};
   }
   Result<Content, ContentError> loaded = Content::load(packs);
-  if (!loaded) return loaded.error().display();
+  if (!loaded) {
+    const std::optional<std::size_t> blamed = blamed_pack(packs, loaded.error());
+    const std::string pack = blamed ? "pack " + folders[*blamed - 1] + ": " : "";
+    return Failure{1, pack + loaded.error().display()};
+  }
   content = std::make_shared<const Content>(std::move(loaded).value());
   return std::nullopt;
+}
+
+// A save's I/O error names the file; its other errors are about what is in it and read as
+// they are.
+std::string save_problem(const std::string& file, const SaveError& error) {
+  if (std::holds_alternative<SaveError::Io>(error.kind)) return file + ": " + error.display();
+  return error.display();
 }
 
 std::string date_text(GameDate date) {
@@ -162,6 +323,10 @@ struct Names {
     if (!sim.world.has_country(id)) return "country #" + std::to_string(id.value);
     const Country& c = sim.world.country(id);
     return c.name + " (" + c.tag + ")";
+  }
+  std::string tag(CountryId id) const {
+    if (!sim.world.has_country(id)) return "#" + std::to_string(id.value);
+    return sim.world.country(id).tag;
   }
   std::string province(ProvinceId id) const {
     if (!sim.geo.has_province(id)) return "province #" + std::to_string(id.value);
@@ -218,14 +383,62 @@ std::string describe(const Names& n, const Event& event) {
       event);
 }
 
+// The clock counts hours in 64 bits; a count of days past its end is refused up front rather
+// than run until it wraps. In unsigned arithmetic the difference is exact for any start,
+// before 1970 included. Nothing, or the refusal.
+std::optional<Failure> refuse_days(std::uint64_t days, GameDate from) {
+  const std::uint64_t days_left =
+      (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - static_cast<std::uint64_t>(from.hours)) /
+      24;
+  if (days <= days_left) return std::nullopt;
+  return Failure{2, "--days " + std::to_string(days) + " runs past the end of the game clock (at most " +
+                        std::to_string(days_left) + " days from " + date_text(from) + ")"};
+}
+
+std::optional<Failure> load_game(const Options& options, std::shared_ptr<const Content> content, Simulation& sim) {
+  auto read = SaveGame::read(*options.load);
+  if (!read) return Failure{1, save_problem(*options.load, read.error())};
+  auto loaded = Simulation::from_save(std::move(read).value(), std::move(content));
+  if (!loaded) return Failure{1, loaded.error().display()};
+  sim = std::move(loaded).value();
+  if (auto refused = refuse_days(options.days, sim.world.date)) return refused;
+  std::printf("Saved game %s, seed %llu: %zu provinces, %zu states, %zu countries, on %s\n", options.load->c_str(),
+              static_cast<unsigned long long>(sim.geo.params.seed), sim.geo.provinces.size(), sim.geo.states.size(),
+              sim.world.countries.size(), date_text(sim.world.date).c_str());
+  return std::nullopt;
+}
+
+std::optional<Failure> new_game(const Options& options, std::shared_ptr<const Content> content, Simulation& sim) {
+  const Scenario& scenario = content->scenario;
+  const GameDate start = GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day);
+  if (auto refused = refuse_days(options.days, start)) return refused;
+  MapGenParams params = MapGenParams::defaults();
+  if (options.seed) params.seed = *options.seed;
+  sim = Simulation::with_content(params, std::move(content));
+  std::printf("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",
+              static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(), sim.geo.states.size(),
+              sim.world.countries.size(), date_text(sim.world.date).c_str());
+  return std::nullopt;
+}
+
+
 // Whether the pictures asked for can be made on this map, checked before the run: nothing, or
-// the message to print.
-std::optional<std::string> check_pictures(const Simulation& sim, const Options& options) {
+// the refusal.
+std::optional<Failure> check_pictures(const Simulation& sim, const Options& options) {
   if (options.news_png && options.news_png->first >= sim.geo.provinces.size()) {
-    return "province " + std::to_string(options.news_png->first) + " does not exist: the map has " +
-           std::to_string(sim.geo.provinces.size()) + " provinces";
+    return Failure{2, "province " + std::to_string(options.news_png->first) + " does not exist: the map has " +
+                          std::to_string(sim.geo.provinces.size()) + " provinces"};
   }
   return std::nullopt;
+}
+
+// One picture, in the place its check looked at, with the folders missing on the way made.
+std::optional<std::string> write_picture(const std::string& file, const map_images::Pixels& pixels) {
+  const fs::path folder = picture_target(file).parent_path();
+  std::error_code ec;
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  if (ec) return "cannot write '" + file + "': " + ec.message();
+  return png::write(file, pixels);
 }
 
 // The pictures asked for; nothing on success, otherwise the message to print.
@@ -234,16 +447,27 @@ std::optional<std::string> write_pictures(const Simulation& sim, const Options& 
   if (options.map_png) {
     auto pixels = map_images::political_map(sim.geo, sim.world);
     if (!pixels) return pixels.error().what;
-    if (auto problem = png::write(*options.map_png, pixels.value())) return problem;
+    if (auto problem = write_picture(*options.map_png, pixels.value())) return problem;
   }
   if (options.news_png) {
     const auto& [province, file] = *options.news_png;
-    if (auto problem = check_pictures(sim, options)) return problem;
+    if (auto problem = check_pictures(sim, options)) return problem->message;
     auto pixels = map_images::news_map(sim.geo, sim.world, ProvinceId(static_cast<std::uint32_t>(province)),
                                        kNewsMapSize, kNewsMapSize);
     if (!pixels) return pixels.error().what;
-    if (auto problem = png::write(file, pixels.value())) return problem;
+    if (auto problem = write_picture(file, pixels.value())) return problem;
   }
+  return std::nullopt;
+}
+
+// The save and the pictures asked for, at the end of the run.
+std::optional<Failure> write_outputs(const Simulation& sim, const Options& options) {
+  if (options.save) {
+    if (const auto written = sim.to_save().write(*options.save); !written) {
+      return Failure{1, save_problem(*options.save, written.error())};
+    }
+  }
+  if (std::optional<std::string> problem = write_pictures(sim, options)) return Failure{1, *problem};
   return std::nullopt;
 }
 
@@ -290,6 +514,119 @@ struct Tally {
   std::uint64_t capitulations = 0;
 };
 
+// Prints what each tick reports, under the date the tick ends on: the daily rules run in the
+// tick that reaches midnight, so they stand under the new day. Two fronts can trade beaten
+// defenders every hour for weeks, so unless every battle is asked for, a day's battles are
+// summed up at the day's end in one line per war, in the order the wars first fought that day.
+class EventLog {
+ public:
+  EventLog(const Simulation& sim, Progress& progress, bool every_battle)
+      : sim_(sim), names_{sim}, progress_(progress), every_battle_(every_battle) {}
+
+  // `wars` are those of the world before the tick: a war that ends in the tick (its loser
+  // capitulating at midnight) still names the sides of its last battles.
+  void record(const TickReport& report, const std::vector<War>& wars) {
+    tally_.rejected += report.rejected.size();
+    if (!report.events.empty() || !report.completed.empty()) {
+      const std::string date = date_text(sim_.world.date);
+      for (const Event& e : report.events) {
+        if (std::holds_alternative<WarDeclared>(e)) ++tally_.wars;
+        if (std::holds_alternative<Capitulated>(e)) ++tally_.capitulations;
+        const auto* battle = std::get_if<BattleWon>(&e);
+        if (battle && !every_battle_) {
+          add_battle(date, *battle, wars);
+        } else {
+          print(date, describe(names_, e));
+        }
+      }
+      for (const Completed& c : report.completed) {
+        print(date, names_.country(c.country) + " completes a " + names_.construction(c.kind) + " in " +
+                        names_.state(c.state));
+      }
+    }
+    if (sim_.world.date.hour() == 23) end_day();
+  }
+
+  // Prints the battles summed up so far; at the end of each day and of the run.
+  void end_day() {
+    for (const WarDay& w : day_) {
+      print(battle_date_, "war of " + names_.country(w.attacker) + " on " + names_.country(w.defender) + ": " +
+                              std::to_string(w.battles) + (w.battles == 1 ? " battle, " : " battles, ") +
+                              names_.tag(w.attacker) + " won " + std::to_string(w.won[0]) + " and " +
+                              names_.tag(w.defender) + " " + std::to_string(w.won[1]) +
+                              ", divisions destroyed: " + names_.tag(w.attacker) + " " +
+                              std::to_string(w.destroyed[0]) + ", " + names_.tag(w.defender) + " " +
+                              std::to_string(w.destroyed[1]));
+    }
+    day_.clear();
+  }
+
+  const Tally& tally() const { return tally_; }
+
+ private:
+  // One war's battles of the day; index 0 is the attacker's side, 1 the defender's.
+  struct WarDay {
+    CountryId attacker;
+    CountryId defender;
+    std::uint64_t battles = 0;
+    std::uint64_t won[2] = {0, 0};
+    std::uint64_t destroyed[2] = {0, 0};  // of that side's divisions
+  };
+
+  void add_battle(const std::string& date, const BattleWon& battle, const std::vector<War>& wars) {
+    const auto between = [&](const War& w) {
+      return (w.attacker == battle.winner && w.defender == battle.loser) ||
+             (w.attacker == battle.loser && w.defender == battle.winner);
+    };
+    War war{battle.winner, battle.loser, GameDate{}};
+    if (auto it = std::find_if(wars.begin(), wars.end(), between); it != wars.end()) {
+      war = *it;
+    } else if (auto now = std::find_if(sim_.world.wars.begin(), sim_.world.wars.end(), between);
+               now != sim_.world.wars.end()) {
+      war = *now;
+    }
+    if (day_.empty()) battle_date_ = date;
+    auto entry = std::find_if(day_.begin(), day_.end(), [&](const WarDay& w) {
+      return w.attacker == war.attacker && w.defender == war.defender;
+    });
+    if (entry == day_.end()) entry = day_.insert(day_.end(), WarDay{war.attacker, war.defender});
+    const std::size_t winner = battle.winner == war.attacker ? 0 : 1;
+    ++entry->battles;
+    ++entry->won[winner];
+    entry->destroyed[1 - winner] += battle.destroyed;
+  }
+
+  void print(const std::string& date, const std::string& text) {
+    progress_.erase();
+    std::printf("%s  %s\n", date.c_str(), text.c_str());
+  }
+
+  const Simulation& sim_;
+  const Names names_;
+  Progress& progress_;
+  bool every_battle_;
+  Tally tally_;
+  std::vector<WarDay> day_;
+  std::string battle_date_;
+};
+
+// Plays the days asked for, printing what happens.
+Tally play(Simulation& sim, const Options& options) {
+  Progress progress(options.days);
+  EventLog log(sim, progress, options.verbose);
+  std::vector<War> wars;
+  for (std::uint64_t day = 0; day < options.days; ++day) {
+    for (int hour = 0; hour < 24; ++hour) {
+      wars = sim.world.wars;
+      log.record(sim.tick(), wars);
+    }
+    progress.day_done(day + 1);
+  }
+  log.end_day();
+  progress.erase();
+  return log.tally();
+}
+
 void print_summary(const Simulation& sim, const Tally& tally) {
   const WorldState& w = sim.world;
   std::vector<std::uint32_t> provinces(w.countries.size(), 0);
@@ -335,95 +672,16 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-
+  if (const auto refused = check_outputs(options)) return stop(*refused);
   std::shared_ptr<const Content> content;
-  if (const std::optional<std::string> problem = load_content(options.packs, content)) {
-    std::cerr << "vardeck_run: " << *problem << "\n";
-    return 1;
-  }
-  // The clock counts hours in 64 bits; a count of days past its end is refused up front
-  // rather than run until it wraps. In unsigned arithmetic the difference is exact for any
-  // start, before 1970 included.
-  const auto days_left = [](GameDate from) {
-    return (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) -
-            static_cast<std::uint64_t>(from.hours)) /
-           24;
-  };
-  const auto refuse_days = [&](GameDate from) {
-    std::cerr << "vardeck_run: --days " << options.days << " runs past the end of the game clock"
-              << " (at most " << days_left(from) << " days from " << date_text(from) << ")\n";
-    return 2;
-  };
-
+  if (const auto failed = load_content(options.packs, content)) return stop(*failed);
   Simulation sim;
-  if (options.load) {
-    auto read = SaveGame::read(*options.load);
-    if (!read) {
-      std::cerr << "vardeck_run: " << read.error().display() << "\n";
-      return 1;
-    }
-    auto loaded = Simulation::from_save(std::move(read).value(), content);
-    if (!loaded) {
-      std::cerr << "vardeck_run: " << loaded.error().display() << "\n";
-      return 1;
-    }
-    sim = std::move(loaded).value();
-    if (options.days > days_left(sim.world.date)) return refuse_days(sim.world.date);
-    std::printf("Saved game %s, seed %llu: %zu provinces, %zu states, %zu countries, on %s\n", options.load->c_str(),
-                static_cast<unsigned long long>(sim.geo.params.seed), sim.geo.provinces.size(), sim.geo.states.size(),
-                sim.world.countries.size(), date_text(sim.world.date).c_str());
-  } else {
-    const Scenario& scenario = content->scenario;
-    const GameDate start = GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day);
-    if (options.days > days_left(start)) return refuse_days(start);
-    MapGenParams params = MapGenParams::defaults();
-    params.seed = options.seed;
-    sim = Simulation::with_content(params, content);
-    std::printf("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",
-                static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(), sim.geo.states.size(),
-                sim.world.countries.size(), date_text(sim.world.date).c_str());
+  if (const auto failed = options.load ? load_game(options, content, sim) : new_game(options, content, sim)) {
+    return stop(*failed);
   }
-  const Names names{sim};
-  if (const std::optional<std::string> problem = check_pictures(sim, options)) {
-    std::cerr << "vardeck_run: " << *problem << "\n";
-    return 2;
-  }
-
-  // Each tick's happenings carry the date the tick ends on: the daily rules run in the tick
-  // that reaches midnight, so they stand under the new day.
-  Tally tally;
-  Progress progress(options.days);
-  for (std::uint64_t day = 0; day < options.days; ++day) {
-    for (int hour = 0; hour < 24; ++hour) {
-      const TickReport report = sim.tick();
-      tally.rejected += report.rejected.size();
-      if (report.events.empty() && report.completed.empty()) continue;
-      progress.erase();
-      const std::string date = date_text(sim.world.date);
-      for (const Event& e : report.events) {
-        if (std::holds_alternative<WarDeclared>(e)) ++tally.wars;
-        if (std::holds_alternative<Capitulated>(e)) ++tally.capitulations;
-        std::printf("%s  %s\n", date.c_str(), describe(names, e).c_str());
-      }
-      for (const Completed& c : report.completed) {
-        std::printf("%s  %s completes a %s in %s\n", date.c_str(), names.country(c.country).c_str(),
-                    names.construction(c.kind).c_str(), names.state(c.state).c_str());
-      }
-    }
-    progress.day_done(day + 1);
-  }
-  progress.erase();
-
+  if (const auto refused = check_pictures(sim, options)) return stop(*refused);
+  const Tally tally = play(sim, options);
   print_summary(sim, tally);
-  if (options.save) {
-    if (const auto written = sim.to_save().write(*options.save); !written) {
-      std::cerr << "vardeck_run: " << written.error().display() << "\n";
-      return 1;
-    }
-  }
-  if (const std::optional<std::string> problem = write_pictures(sim, options)) {
-    std::cerr << "vardeck_run: " << *problem << "\n";
-    return 1;
-  }
+  if (const auto failed = write_outputs(sim, options)) return stop(*failed);
   return 0;
 }
