@@ -1,5 +1,6 @@
 # The headless program's pictures: --map-png and --news-png write PNG files of the map's size
-# and of the newspaper's; a province the map does not have is refused before the run.
+# and of the newspaper's, making missing folders; a province the map does not have is refused
+# before the run.
 # Run by ctest with -DRUN=<vardeck_run> -DDIR=<scratch folder>.
 foreach(var RUN DIR)
   if(NOT DEFINED ${var})
@@ -31,9 +32,14 @@ execute_process(COMMAND ${RUN} --days 1 --news-png 99999 ${DIR}/none.png RESULT_
 if(NOT rc EQUAL 2 OR NOT err MATCHES "vardeck_run: province 99999 does not exist" OR EXISTS ${DIR}/none.png)
   message(FATAL_ERROR "an unknown province: exit ${rc}, '${err}'")
 endif()
-execute_process(COMMAND ${RUN} --days 0 --map-png ${DIR}/no/such/folder/map.png RESULT_VARIABLE rc OUTPUT_QUIET
-                ERROR_VARIABLE err)
-if(rc EQUAL 0 OR NOT err MATCHES "vardeck_run: cannot write ")
-  message(FATAL_ERROR "an unwritable picture: exit ${rc}, '${err}'")
+# Missing folders on the way are made, also those of the file a dangling link names: the
+# picture goes where the link points, as its check before the run assumed.
+file(CREATE_LINK ${DIR}/linked/deeper/news.png ${DIR}/news-link.png SYMBOLIC)
+execute_process(COMMAND ${RUN} --days 0 --map-png ${DIR}/no/such/folder/map.png --news-png 5 ${DIR}/news-link.png
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pictures in missing folders: exit ${rc}, '${err}'")
 endif()
+expect_png(${DIR}/no/such/folder/map.png 00000640 00000320)
+expect_png(${DIR}/linked/deeper/news.png 00000100 00000100)
 file(REMOVE_RECURSE ${DIR})

@@ -1,5 +1,5 @@
 # The headless program's saves continue exactly: 30 days saved, then loaded and played 30 more,
-# give the same file as 60 days in one run; an unreadable save fails with its text.
+# give the same file as 60 days in one run. (Saves that do not load are in the refusals' table.)
 # Run by ctest with -DRUN=<vardeck_run> -DDIR=<scratch folder>.
 foreach(var RUN DIR)
   if(NOT DEFINED ${var})
@@ -23,15 +23,4 @@ if(differ)
   message(FATAL_ERROR "a game saved and continued differs from the game played through")
 endif()
 
-execute_process(COMMAND ${RUN} --load ${DIR}/missing.json --days 1 RESULT_VARIABLE rc OUTPUT_QUIET
-                ERROR_VARIABLE err)
-if(rc EQUAL 0 OR NOT err MATCHES "vardeck_run: I/O error: ")
-  message(FATAL_ERROR "loading a missing save: exit ${rc}, '${err}'")
-endif()
-file(WRITE ${DIR}/bad.json "{\"version\":10}")
-execute_process(COMMAND ${RUN} --load ${DIR}/bad.json --days 1 RESULT_VARIABLE rc OUTPUT_QUIET
-                ERROR_VARIABLE err)
-if(rc EQUAL 0 OR NOT err STREQUAL "vardeck_run: corrupt save: missing field `params` at line 1 column 14\n")
-  message(FATAL_ERROR "loading a corrupt save: exit ${rc}, '${err}'")
-endif()
 file(REMOVE_RECURSE ${DIR})
