@@ -73,8 +73,9 @@ struct Options {
   bool verbose = false;                                           // every battle, not a daily sum
 };
 
-// Why the program stops early: the message after the program's name, and the exit status (2
-// for a run refused before it starts, 1 for one that failed).
+// Why the program stops early: the message after the program's name, and the exit status: 2
+// for arguments refused and files that cannot be written, 1 for packs and saves that do not
+// load and for writes that fail.
 struct Failure {
   int status = 1;
   std::string message;
@@ -175,11 +176,14 @@ std::optional<std::string> check_folder(const fs::path& folder) {
   fs::path existing = folder.empty() ? fs::path(".") : folder;
   std::error_code ec;
   fs::file_status status = fs::status(existing, ec);
-  while (status.type() == fs::file_type::not_found && existing.has_relative_path()) {
-    existing = existing.parent_path();
-    if (existing.empty()) existing = ".";
+  while (status.type() == fs::file_type::not_found) {
+    fs::path up = existing.parent_path();
+    if (up.empty()) up = ".";
+    if (up == existing) break;
+    existing = std::move(up);
     status = fs::status(existing, ec);
   }
+  if (status.type() == fs::file_type::none) return ec.message();  // e.g. a folder on the way not searchable
   if (status.type() == fs::file_type::not_found) return system_text(ENOENT);
   if (!fs::is_directory(status)) return system_text(ENOTDIR);
   if (::access(existing.c_str(), W_OK | X_OK) != 0) return system_text(errno);
@@ -188,14 +192,15 @@ std::optional<std::string> check_folder(const fs::path& folder) {
 
 // How a writer puts its file in place.
 enum class Writing {
-  kReplace,  // a new file beside the old one, renamed over it: needs the folder writable
-  kOpen,     // the file opened and truncated: needs the file writable, or else the folder
+  kReplace,  // the save: a new file beside the old one, renamed over it; needs the folder writable
+  kOpen,     // a picture: the file opened and truncated; needs the file writable, or else the folder
 };
 
-// Whether the file can be written where the writer will put it (the target): nothing, or why
-// not in the system's words (the writer's own words for a save over a device or pipe).
-std::optional<std::string> check_output(const std::string& file, const fs::path& target, Writing writing) {
+// Whether the file can be written where its writer will put it: nothing, or why not in the
+// system's words (in the save writer's own for a save over a device or pipe).
+std::optional<std::string> check_output(const std::string& file, Writing writing) {
   if (file.empty()) return system_text(ENOENT);
+  const fs::path target = writing == Writing::kReplace ? save_target(file) : picture_target(file);
   std::error_code ec;
   const fs::file_status status = fs::status(target, ec);
   if (fs::is_directory(status) || !target.has_filename()) return system_text(EISDIR);
@@ -212,20 +217,12 @@ std::optional<std::string> check_output(const std::string& file, const fs::path&
 // Every file the run is to write, checked before the first tick, so that a bad path refuses
 // the run instead of losing it at the end. Nothing, or the refusal.
 std::optional<Failure> check_outputs(const Options& options) {
-  const auto refuse = [](const std::string& file, const std::optional<std::string>& why) -> std::optional<Failure> {
-    if (!why) return std::nullopt;
-    return Failure{2, "cannot write '" + file + "': " + *why};
-  };
-  if (options.save) {
-    if (auto refused = refuse(*options.save, check_output(*options.save, save_target(*options.save), Writing::kReplace))) {
-      return refused;
-    }
-  }
-  std::vector<std::string> pictures;
-  if (options.map_png) pictures.push_back(*options.map_png);
-  if (options.news_png) pictures.push_back(options.news_png->second);
-  for (const std::string& file : pictures) {
-    if (auto refused = refuse(file, check_output(file, picture_target(file), Writing::kOpen))) return refused;
+  std::vector<std::pair<std::string, Writing>> outputs;
+  if (options.save) outputs.emplace_back(*options.save, Writing::kReplace);
+  if (options.map_png) outputs.emplace_back(*options.map_png, Writing::kOpen);
+  if (options.news_png) outputs.emplace_back(options.news_png->second, Writing::kOpen);
+  for (const auto& [file, writing] : outputs) {
+    if (const auto why = check_output(file, writing)) return Failure{2, "cannot write '" + file + "': " + *why};
   }
   return std::nullopt;
 }
@@ -276,7 +273,9 @@ std::optional<std::size_t> blamed_pack(const std::vector<PackSource>& packs, con
   for (std::size_t i = 0; i < packs.size(); ++i) {
     const std::optional<std::string> own = i == 0 ? std::optional<std::string>("base") : manifest_id(packs[i]);
     if (!id && !own) return i;
-    if (id && own == id && skip-- == 0) return i == 0 ? std::nullopt : std::optional<std::size_t>(i);
+    if (!id || own != id) continue;
+    if (skip == 0) return i == 0 ? std::nullopt : std::optional<std::size_t>(i);
+    --skip;
   }
   return std::nullopt;
 }
@@ -421,7 +420,6 @@ std::optional<Failure> new_game(const Options& options, std::shared_ptr<const Co
   return std::nullopt;
 }
 
-
 // Whether the pictures asked for can be made on this map, checked before the run: nothing, or
 // the refusal.
 std::optional<Failure> check_pictures(const Simulation& sim, const Options& options) {
@@ -550,13 +548,13 @@ class EventLog {
   // Prints the battles summed up so far; at the end of each day and of the run.
   void end_day() {
     for (const WarDay& w : day_) {
+      const std::string attacker = names_.tag(w.attacker);
+      const std::string defender = names_.tag(w.defender);
       print(battle_date_, "war of " + names_.country(w.attacker) + " on " + names_.country(w.defender) + ": " +
-                              std::to_string(w.battles) + (w.battles == 1 ? " battle, " : " battles, ") +
-                              names_.tag(w.attacker) + " won " + std::to_string(w.won[0]) + " and " +
-                              names_.tag(w.defender) + " " + std::to_string(w.won[1]) +
-                              ", divisions destroyed: " + names_.tag(w.attacker) + " " +
-                              std::to_string(w.destroyed[0]) + ", " + names_.tag(w.defender) + " " +
-                              std::to_string(w.destroyed[1]));
+                              std::to_string(w.battles) + (w.battles == 1 ? " battle, " : " battles, ") + attacker +
+                              " won " + std::to_string(w.won[0]) + " and " + defender + " " + std::to_string(w.won[1]) +
+                              ", divisions destroyed: " + attacker + " " + std::to_string(w.destroyed[0]) + ", " +
+                              defender + " " + std::to_string(w.destroyed[1]));
     }
     day_.clear();
   }
