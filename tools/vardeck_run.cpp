@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -341,14 +340,9 @@ int main(int argc, char** argv) {
     std::cerr << "vardeck_run: " << *problem << "\n";
     return 1;
   }
-  // The clock counts hours in 64 bits; a count of days past its end is refused up front
-  // rather than run until it wraps. In unsigned arithmetic the difference is exact for any
-  // start, before 1970 included.
-  const auto days_left = [](GameDate from) {
-    return (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) -
-            static_cast<std::uint64_t>(from.hours)) /
-           24;
-  };
+  // A count of days past the end of the game clock is refused up front rather than run
+  // until the clock stands still.
+  const auto days_left = [](GameDate from) { return from.days_left(); };
   const auto refuse_days = [&](GameDate from) {
     std::cerr << "vardeck_run: --days " << options.days << " runs past the end of the game clock"
               << " (at most " << days_left(from) << " days from " << date_text(from) << ")\n";
@@ -374,7 +368,8 @@ int main(int argc, char** argv) {
                 sim.world.countries.size(), date_text(sim.world.date).c_str());
   } else {
     const Scenario& scenario = content->scenario;
-    const GameDate start = GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day);
+    const GameDate start =
+        GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day).clamped();
     if (options.days > days_left(start)) return refuse_days(start);
     MapGenParams params = MapGenParams::defaults();
     params.seed = options.seed;
