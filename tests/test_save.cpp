@@ -604,7 +604,8 @@ TEST(SaveLoad, WorldsThatDoNotFitTheMapOrContent) {
   base.wars.push_back(War{CountryId(0), CountryId(1), base.date});
   base.battles.push_back(Battle{base.divisions[0].location, {base.divisions[0].id}, {base.divisions[1].id}});
   const std::vector<ProvinceId>& around = geo.province(base.divisions[0].location).neighbors;
-  const ProvinceId step = *std::find_if(around.begin(), around.end(), [&](ProvinceId p) { return !geo.province(p).sea; });
+  const ProvinceId step =
+      *std::find_if(around.begin(), around.end(), [&](ProvinceId p) { return !geo.province(p).sea; });
   base.divisions[0].movement = Movement{{step}, 0};
   base.countries[0].economy.construction.push_back({ConstructionId(0), StateId(0), 0});
   base.armies[0].order = Hold{{base.divisions[0].location}};
@@ -695,8 +696,7 @@ TEST(SaveLoad, WorldsThatDoNotFitTheMapOrContent) {
       {"an army's order names no province", [&](WorldState& w) { w.armies[0].order = Reserve{nowhere}; }},
       {"an army's order names no province", [](WorldState& w) { w.armies[0].order = Hold{}; }},
       {"commander ids repeat or are not below next_commander", [](WorldState& w) { w.next_commander = 0; }},
-      {"a commander's owner does not exist",
-       [&](WorldState& w) { w.commanders[free_commander].owner = nobody; }},
+      {"a commander's owner does not exist", [&](WorldState& w) { w.commanders[free_commander].owner = nobody; }},
       {"a commander's army is not led by him",
        [&](WorldState& w) { w.commanders[free_commander].army = ArmyId(999999); }},
       {"a war names a country that does not exist", [&](WorldState& w) { w.wars[0].defender = nobody; }},
@@ -744,10 +744,11 @@ TEST(SaveLoad, EditedSavesAreRefusedOrPlayOn) {
        },
        ""},
       {"a battle names a division never raised",
-       [](WorldState& w) { w.battles = {Battle{w.divisions[1].location, {w.divisions[0].id}, {DivisionId(w.next_division)}}}; },
+       [](WorldState& w) {
+         w.battles = {Battle{w.divisions[1].location, {w.divisions[0].id}, {DivisionId(w.next_division)}}};
+       },
        "invalid save: a battle names a division that does not exist"},
-      {"a division's army not yet issued",
-       [](WorldState& w) { w.divisions[0].army = ArmyId(w.next_army); },
+      {"a division's army not yet issued", [](WorldState& w) { w.divisions[0].army = ArmyId(w.next_army); },
        "invalid save: a division's army is not below next_army"},
       {"a training division with supply above 1000",
        [](WorldState& w) {
@@ -759,8 +760,7 @@ TEST(SaveLoad, EditedSavesAreRefusedOrPlayOn) {
       {"the date at the top of its range",
        [](WorldState& w) { w.date = GameDate{std::numeric_limits<std::int64_t>::max()}; },
        "invalid save: the date is outside the game clock"},
-      {"the date an hour past the clock's end",
-       [](WorldState& w) { w.date = GameDate{GameDate::last().hours + 1}; },
+      {"the date an hour past the clock's end", [](WorldState& w) { w.date = GameDate{GameDate::last().hours + 1}; },
        "invalid save: the date is outside the game clock"},
       {"the date at the bottom of its range",
        [](WorldState& w) { w.date = GameDate{std::numeric_limits<std::int64_t>::min()}; },
@@ -768,7 +768,9 @@ TEST(SaveLoad, EditedSavesAreRefusedOrPlayOn) {
       {"the date at the clock's end", [](WorldState& w) { w.date = GameDate::last(); }, ""},
       {"the date at the clock's start", [](WorldState& w) { w.date = GameDate::first(); }, ""},
       {"a war on oneself",
-       [](WorldState& w) { w.wars = {War{CountryId(1), CountryId(1), w.date}}; },
+       [](WorldState& w) {
+         w.wars = {War{CountryId(1), CountryId(1), w.date}};
+       },
        "invalid save: a war's attacker is its defender"},
       {"a path that jumps across the map",
        [](WorldState& w) {
@@ -778,17 +780,20 @@ TEST(SaveLoad, EditedSavesAreRefusedOrPlayOn) {
        },
        "invalid save: a division's path steps between provinces that are not neighbours"},
       {"a path into the province the division stands in",
-       [](WorldState& w) { w.divisions[0].movement = Movement{{w.divisions[0].location}, 0}; },
+       [](WorldState& w) {
+         w.divisions[0].movement = Movement{{w.divisions[0].location}, 0};
+       },
        "invalid save: a division's path steps between provinces that are not neighbours"},
-      {"a commander without a skill",
-       [](WorldState& w) { w.commanders[0].skills[2] = 0; },
+      {"a commander without a skill", [](WorldState& w) { w.commanders[0].skills[2] = 0; },
        "invalid save: a commander's skill is outside 1 to 5"},
-      {"a commander above the top skill",
-       [](WorldState& w) { w.commanders[0].skills[0] = 6; },
+      {"a commander above the top skill", [](WorldState& w) { w.commanders[0].skills[0] = 6; },
        "invalid save: a commander's skill is outside 1 to 5"},
-      {"a commander at the top skill", [](WorldState& w) { w.commanders[0].skills = {5, 5, 5, 5}; }, ""},
-      {"a commander above the top aggression",
-       [](WorldState& w) { w.commanders[0].aggression = 101; },
+      {"a commander at the top skill",
+       [](WorldState& w) {
+         w.commanders[0].skills = {5, 5, 5, 5};
+       },
+       ""},
+      {"a commander above the top aggression", [](WorldState& w) { w.commanders[0].aggression = 101; },
        "invalid save: a commander's aggression is above 100"},
       {"a commander at the top aggression", [](WorldState& w) { w.commanders[0].aggression = 100; }, ""},
   };
