@@ -368,8 +368,7 @@ int main(int argc, char** argv) {
                 sim.world.countries.size(), date_text(sim.world.date).c_str());
   } else {
     const Scenario& scenario = content->scenario;
-    const GameDate start =
-        GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day).clamped();
+    const GameDate start = GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day).clamped();
     if (options.days > days_left(start)) return refuse_days(start);
     MapGenParams params = MapGenParams::defaults();
     params.seed = options.seed;
