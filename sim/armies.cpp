@@ -15,8 +15,6 @@ namespace vardeck {
 namespace command {
 namespace {
 
-constexpr std::uint8_t kMaxSkill = 5;
-
 std::uint32_t at_least_one(std::uint32_t v) { return std::max<std::uint32_t>(v, 1); }
 
 }  // namespace
@@ -36,8 +34,8 @@ CommanderId commission(WorldState& world, CountryId owner) {
   c.id = id;
   c.owner = owner;
   c.name = std::move(name);
-  c.aggression = static_cast<std::uint8_t>(world.rng.below(101));
-  c.skills = {1, 1, 1, 1};
+  c.aggression = static_cast<std::uint8_t>(world.rng.below(kMaxAggression + 1));
+  c.skills = {kMinSkill, kMinSkill, kMinSkill, kMinSkill};
   for (int i = 0; i < 4; ++i) {
     std::uint8_t& skill = c.skills[world.rng.next_u64() >> 62];
     skill = std::min<std::uint8_t>(static_cast<std::uint8_t>(skill + 1), kMaxSkill);

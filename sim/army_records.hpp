@@ -42,12 +42,18 @@ struct CommandBonus {
   friend bool operator==(const CommandBonus&, const CommandBonus&) = default;
 };
 
+// The ranges the rules keep a commander's traits in: skills rise one level at a time from 1
+// and stop at the top; aggression is drawn once.
+inline constexpr std::uint8_t kMinSkill = 1;
+inline constexpr std::uint8_t kMaxSkill = 5;
+inline constexpr std::uint8_t kMaxAggression = 100;
+
 struct Commander {
   CommanderId id;  // from WorldState::next_commander, never reused
   CountryId owner;
   std::string name;
-  std::uint8_t aggression = 0;           // 0 to 100
-  std::array<std::uint8_t, 4> skills{};  // attack, defense, logistics, planning; 1 to 5
+  std::uint8_t aggression = 0;           // 0 to kMaxAggression
+  std::array<std::uint8_t, 4> skills{};  // attack, defense, logistics, planning; kMinSkill to kMaxSkill
   std::uint32_t experience = 0;          // battle hours served
   std::optional<ArmyId> army;            // the army he leads
   friend bool operator==(const Commander&, const Commander&) = default;

@@ -1,5 +1,8 @@
 #include "sim/date.hpp"
 
+#include <algorithm>
+#include <limits>
+
 namespace vardeck {
 namespace {
 
@@ -52,5 +55,17 @@ std::uint32_t GameDate::hour() const {
   if (r < 0) r += kHoursPerDay;
   return static_cast<std::uint32_t>(r);
 }
+
+GameDate GameDate::first() { return from_ymd(std::numeric_limits<std::int32_t>::min(), 1, 1); }
+
+GameDate GameDate::last() { return GameDate{from_ymd(std::numeric_limits<std::int32_t>::max(), 12, 31).hours + 23}; }
+
+std::uint64_t GameDate::days_left() const {
+  const std::int64_t end = last().hours;
+  // Far below the range the difference exceeds 63 bits; it is taken unsigned, where it is exact.
+  return hours >= end ? 0 : (static_cast<std::uint64_t>(end) - static_cast<std::uint64_t>(hours)) / 24;
+}
+
+GameDate GameDate::clamped() const { return std::clamp(*this, first(), last()); }
 
 }  // namespace vardeck

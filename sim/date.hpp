@@ -25,6 +25,19 @@ struct GameDate {
   // Hour of the day, 0 to 23, also before 1970.
   std::uint32_t hour() const;
 
+  // The range of the game clock: every hour of the years a CivilDate can name, so that the
+  // calendar never has to leave its year type. The clock stops at the last hour: a tick there
+  // leaves the world as it is, so no count of ticks can carry the hours past it. A game is
+  // never started or loaded outside the range.
+  static GameDate first();
+  static GameDate last();
+  bool in_range() const { return first() <= *this && *this <= last(); }
+  // Whole days the clock can still run from this hour: 0 at or after the last hour.
+  std::uint64_t days_left() const;
+  // The nearest hour of the range: a content's start that rolls over beyond the calendar
+  // starts at its edge.
+  GameDate clamped() const;
+
   friend auto operator<=>(const GameDate&, const GameDate&) = default;
   friend bool operator==(const GameDate&, const GameDate&) = default;
 };

@@ -328,7 +328,12 @@ void daily(const Geography& geo, const Content& content, WorldState& world, Tick
 }
 
 void grow_population(WorldState& world) {
-  for (ProvinceState& p : world.provinces) p.population += p.population * 3 / 100000;
+  // 3 per 100,000 rounded down, split so that no population a save can hold wraps the product;
+  // the sum saturates.
+  for (ProvinceState& p : world.provinces) {
+    const std::uint64_t growth = p.population / 100000 * 3 + p.population % 100000 * 3 / 100000;
+    p.population = add_sat(p.population, growth);
+  }
 }
 
 }  // namespace economy

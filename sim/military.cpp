@@ -10,6 +10,7 @@
 #include "sim/forces.hpp"
 #include "sim/geo.hpp"
 #include "sim/report.hpp"
+#include "sim/saturate.hpp"
 #include "sim/war.hpp"
 #include "sim/world.hpp"
 
@@ -247,10 +248,11 @@ void grow_manpower(WorldState& world) {
   // that many small provinces still add up.
   std::vector<std::uint64_t> people(world.countries.size(), 0);
   for (const ProvinceState& p : world.provinces) {
-    if (p.owner && p.owner->index() < people.size()) people[p.owner->index()] += p.population;
+    if (p.owner && p.owner->index() < people.size())
+      people[p.owner->index()] = add_sat(people[p.owner->index()], p.population);
   }
   for (std::size_t i = 0; i < world.countries.size(); ++i) {
-    world.countries[i].military.manpower += people[i] / 36500;
+    world.countries[i].military.manpower = add_sat(world.countries[i].military.manpower, people[i] / 36500);
   }
 }
 

@@ -50,8 +50,9 @@ struct SaveError {
     std::vector<std::pair<std::string, std::string>> loaded;
     friend bool operator==(const ContentMismatch&, const ContentMismatch&) = default;
   };
-  // The saved world names things the map or the content do not have (an edited save); what
-  // is wrong, as a fixed text.
+  // The saved world names things the map or the content do not have, or holds a state the
+  // rules never make (an edited save); or a save to be written has a land ratio that is not a
+  // finite number. What is wrong, as a fixed text.
   struct Invalid {
     std::string what;
     friend bool operator==(const Invalid&, const Invalid&) = default;
@@ -84,7 +85,9 @@ struct SaveGame {
   // Writes the save to the path (an operating-system path, used as given), creating missing
   // parent directories. The text goes to a temporary file in the same directory, which is
   // flushed to disk and then renamed over the path, so a failed write never damages an older
-  // save; the temporary file is removed on failure. Fails only with Io.
+  // save; the temporary file is removed on failure. Fails with Io, or with Invalid before
+  // anything on disk is touched when the land ratio is not a finite number (it would be
+  // written as null, which no load reads).
   Result<Unit, SaveError> write(std::string_view path) const;
   // Reads and parses the whole file. Fails with Io or Corrupt; checks nothing the reading
   // does not (version, content and map are checked by Simulation::from_save).
@@ -108,7 +111,9 @@ inline constexpr std::uint32_t kMaxProvinces = 65536;
 bool regenerable(const MapGenParams& params);
 
 // Checks every list length and every id of a loaded world against the map and the content, so
-// that no rule can later read out of bounds: none, or a fixed text naming the first fault.
+// that no rule can later read out of bounds, and every bounded value and link against what the
+// rules keep, so that the game played on from an accepted world only ever writes saves that
+// load again: none, or a fixed text naming the first fault.
 std::optional<std::string> check_world(const Geography& geo, const Content& content, const WorldState& world);
 
 }  // namespace save

@@ -407,7 +407,7 @@ WorldState initial_state(const Geography& geo, const Content& content) {
   populate_provinces(geo, content, pol, is_capital_province, rng, world.provinces);
 
   const Scenario& sc = content.scenario;
-  world.date = GameDate::from_ymd(sc.start_year, sc.start_month, sc.start_day);
+  world.date = GameDate::from_ymd(sc.start_year, sc.start_month, sc.start_day).clamped();
   world.supply.assign(geo.provinces.size(), 1000);
   world.rng = rng;
 

@@ -357,6 +357,9 @@ void Simulation::refresh_alive(CountryId country) {
 }
 
 TickReport Simulation::tick() {
+  // The clock stops at its last hour: there nothing runs, the queue included, and the hour
+  // count never passes the end of the calendar.
+  if (world.date >= GameDate::last()) return TickReport{};
   TickReport report = apply_pending();
   military::hourly(geo, *content, world, report);
   world.date.hours += 1;

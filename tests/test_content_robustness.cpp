@@ -18,6 +18,7 @@
 #include "sim/content.hpp"
 #include "sim/content/base.hpp"
 #include "sim/mapgen.hpp"
+#include "sim/save.hpp"
 #include "sim/sim.hpp"
 #include "support/fixture.hpp"
 #include "support/hostile.hpp"
@@ -517,6 +518,9 @@ void run_generated(const std::shared_ptr<const Content>& content, int days) {
   for (int h = 0; h < days * 24; ++h) sim.tick();
   hostile::expect_consistent(sim, sim.geo.provinces.size(), sim.geo.states.size(), sim.world.countries.size());
   hostile::run_hostile(sim, 2424, 4, 30, 24, {{CountryId(0), CountryId(1)}});
+  // Whatever the content, the game it makes saves a file that loads again.
+  auto loaded = Simulation::from_save(save::parse_save(save::encode(sim.to_save())).value(), content);
+  EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error().display());
 }
 
 std::shared_ptr<const Content> minimal_content() {

@@ -77,5 +77,44 @@ TEST(GameDate, OutOfRangeInputsStayDefined) {
   }
 }
 
+// The clock's range holds every hour of the years a CivilDate names, no more; the days left
+// and the clamp are exact at both ends and beyond them.
+TEST(GameDate, TheClockRange) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const GameDate first = GameDate::first();
+  const GameDate last = GameDate::last();
+  EXPECT_EQ(first.ymd(), (CivilDate{std::numeric_limits<std::int32_t>::min(), 1, 1}));
+  EXPECT_EQ(first.hour(), 0u);
+  EXPECT_EQ(last.ymd(), (CivilDate{std::numeric_limits<std::int32_t>::max(), 12, 31}));
+  EXPECT_EQ(last.hour(), 23u);
+  EXPECT_EQ(GameDate{last.hours + 1}.ymd().year, std::numeric_limits<std::int32_t>::min());  // the year type wraps
+
+  struct Case {
+    std::int64_t hours;
+    bool in_range;
+    std::uint64_t days_left;
+    std::int64_t clamped;
+  };
+  const std::uint64_t span = (static_cast<std::uint64_t>(last.hours) - static_cast<std::uint64_t>(first.hours)) / 24;
+  const std::vector<Case> cases = {
+      {kMin, false, (static_cast<std::uint64_t>(last.hours) - static_cast<std::uint64_t>(kMin)) / 24, first.hours},
+      {first.hours - 1, false, span + 1, first.hours},
+      {first.hours, true, span, first.hours},
+      {-298056, true, static_cast<std::uint64_t>(last.hours + 298056) / 24, -298056},
+      {last.hours - 24, true, 1, last.hours - 24},
+      {last.hours - 23, true, 0, last.hours - 23},
+      {last.hours, true, 0, last.hours},
+      {last.hours + 1, false, 0, last.hours},
+      {kMax, false, 0, last.hours},
+  };
+  for (const Case& c : cases) {
+    const GameDate d{c.hours};
+    EXPECT_EQ(d.in_range(), c.in_range) << c.hours;
+    EXPECT_EQ(d.days_left(), c.days_left) << c.hours;
+    EXPECT_EQ(d.clamped().hours, c.clamped) << c.hours;
+  }
+}
+
 }  // namespace
 }  // namespace vardeck

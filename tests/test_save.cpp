@@ -603,7 +603,10 @@ TEST(SaveLoad, WorldsThatDoNotFitTheMapOrContent) {
   // Give the base world the parts a fresh one lacks, so that edits can break them.
   base.wars.push_back(War{CountryId(0), CountryId(1), base.date});
   base.battles.push_back(Battle{base.divisions[0].location, {base.divisions[0].id}, {base.divisions[1].id}});
-  base.divisions[0].movement = Movement{{base.divisions[0].location}, 0};
+  const std::vector<ProvinceId>& around = geo.province(base.divisions[0].location).neighbors;
+  const ProvinceId step =
+      *std::find_if(around.begin(), around.end(), [&](ProvinceId p) { return !geo.province(p).sea; });
+  base.divisions[0].movement = Movement{{step}, 0};
   base.countries[0].economy.construction.push_back({ConstructionId(0), StateId(0), 0});
   base.armies[0].order = Hold{{base.divisions[0].location}};
   ASSERT_EQ(save::check_world(geo, content, base), std::nullopt);
@@ -645,6 +648,9 @@ TEST(SaveLoad, WorldsThatDoNotFitTheMapOrContent) {
        [](WorldState& w) { w.countries[0].military.templates[0].stats.equipment.pop_back(); }},
       {"a template does not match the content",
        [](WorldState& w) { w.countries[0].military.templates[0].battalions.push_back(1); }},
+      {"a template's statistics do not follow from its battalions",
+       [](WorldState& w) { ++w.countries[0].military.templates[0].stats.attack; }},
+      {"a province's supply is above 1000", [](WorldState& w) { w.supply.back() = 1001; }},
       {"division ids repeat or are not below next_division",
        [](WorldState& w) { w.divisions[1].id = w.divisions[0].id; }},
       {"division ids repeat or are not below next_division",
@@ -654,6 +660,8 @@ TEST(SaveLoad, WorldsThatDoNotFitTheMapOrContent) {
       {"a division stands in no land province", [&](WorldState& w) { w.divisions[1].location = ProvinceId(sea); }},
       {"a division's template does not match the content",
        [](WorldState& w) { w.divisions[1].template_.battalions.clear(); }},
+      {"a division's statistics do not follow from its battalions",
+       [](WorldState& w) { w.divisions[1].template_.stats.speed = 0; }},
       {"a division's strength or organization is above 1000",
        [](WorldState& w) { w.divisions[1].organization = 1001; }},
       {"a division moves along an empty path", [](WorldState& w) { w.divisions[0].movement->path.clear(); }},
@@ -678,11 +686,17 @@ TEST(SaveLoad, WorldsThatDoNotFitTheMapOrContent) {
            if (a.id.value != led_army) a.commander = w.commanders[0].id;
          }
        }},
+      {"an army's commander serves another country",
+       [&](WorldState& w) {
+         Commander& leader = *std::find_if(w.commanders.begin(), w.commanders.end(),
+                                           [](const Commander& c) { return c.army.has_value(); });
+         leader.owner = CountryId(static_cast<std::uint16_t>((leader.owner.value + 1) % w.countries.size()));
+       }},
       {"an army's order names no province", [&](WorldState& w) { w.armies[0].order = Advance{nowhere}; }},
       {"an army's order names no province", [&](WorldState& w) { w.armies[0].order = Reserve{nowhere}; }},
       {"an army's order names no province", [](WorldState& w) { w.armies[0].order = Hold{}; }},
       {"commander ids repeat or are not below next_commander", [](WorldState& w) { w.next_commander = 0; }},
-      {"a commander's owner does not exist", [&](WorldState& w) { w.commanders[0].owner = nobody; }},
+      {"a commander's owner does not exist", [&](WorldState& w) { w.commanders[free_commander].owner = nobody; }},
       {"a commander's army is not led by him",
        [&](WorldState& w) { w.commanders[free_commander].army = ArmyId(999999); }},
       {"a war names a country that does not exist", [&](WorldState& w) { w.wars[0].defender = nobody; }},
@@ -696,11 +710,132 @@ TEST(SaveLoad, WorldsThatDoNotFitTheMapOrContent) {
     EXPECT_EQ(save::check_world(geo, content, w), std::optional<std::string>(c.what)) << c.what;
   }
   // A division may still name an army pruned with its dead country; an empty shortage list is
-  // filled in by the next day.
+  // filled in by the next day; the counters may stand at their top; the clock at its end.
   WorldState pruned = base;
-  pruned.divisions[0].army = ArmyId(pruned.next_army + 5);
+  pruned.next_army += 5;
+  pruned.divisions[0].army = ArmyId(pruned.next_army - 1);
   pruned.countries[0].economy.short_.clear();
+  pruned.next_division = pruned.next_army = pruned.next_commander = 4294967295u;
+  pruned.date = GameDate::last();
   EXPECT_EQ(save::check_world(geo, content, pruned), std::nullopt);
+}
+
+// Saves of a small game with one field edited: a state the rules make loads, keeps what was
+// saved, plays on exactly as the same world would have and saves again; a state they never
+// make is refused with its text.
+TEST(SaveLoad, EditedSavesAreRefusedOrPlayOn) {
+  Simulation game = Simulation::create(small_params());
+  for (int hour = 0; hour < 30; ++hour) game.tick();
+  const SaveGame base = game.to_save();
+  ASSERT_EQ(save::check_world(game.geo, *game.content, base.state), std::nullopt);
+  const WorldState& w0 = base.state;
+  ASSERT_GE(w0.divisions.size(), 3u);
+
+  struct Case {
+    std::string what;
+    std::function<void(WorldState&)> edit;
+    std::string refusal;  // empty: the save loads and plays on
+  };
+  const std::vector<Case> cases = {
+      {"a battle of the last hour names a division destroyed in it",
+       [](WorldState& w) {
+         w.battles = {Battle{w.divisions[1].location, {w.divisions[0].id}, {w.divisions[1].id, w.divisions[2].id}}};
+         w.divisions.erase(w.divisions.begin() + 1);
+       },
+       ""},
+      {"a battle names a division never raised",
+       [](WorldState& w) {
+         w.battles = {Battle{w.divisions[1].location, {w.divisions[0].id}, {DivisionId(w.next_division)}}};
+       },
+       "invalid save: a battle names a division that does not exist"},
+      {"a division's army not yet issued", [](WorldState& w) { w.divisions[0].army = ArmyId(w.next_army); },
+       "invalid save: a division's army is not below next_army"},
+      {"a training division with supply above 1000",
+       [](WorldState& w) {
+         w.divisions[0].training = 100;
+         w.divisions[0].strength = 500;
+         w.divisions[0].supply = 1001;
+       },
+       "invalid save: a division's supply is above 1000"},
+      {"the date at the top of its range",
+       [](WorldState& w) { w.date = GameDate{std::numeric_limits<std::int64_t>::max()}; },
+       "invalid save: the date is outside the game clock"},
+      {"the date an hour past the clock's end", [](WorldState& w) { w.date = GameDate{GameDate::last().hours + 1}; },
+       "invalid save: the date is outside the game clock"},
+      {"the date at the bottom of its range",
+       [](WorldState& w) { w.date = GameDate{std::numeric_limits<std::int64_t>::min()}; },
+       "invalid save: the date is outside the game clock"},
+      {"the date at the clock's end", [](WorldState& w) { w.date = GameDate::last(); }, ""},
+      {"the date at the clock's start", [](WorldState& w) { w.date = GameDate::first(); }, ""},
+      {"a war on oneself",
+       [](WorldState& w) {
+         w.wars = {War{CountryId(1), CountryId(1), w.date}};
+       },
+       "invalid save: a war's attacker is its defender"},
+      {"a path that jumps across the map",
+       [](WorldState& w) {
+         Division& d = w.divisions[0];
+         d.training = 0;
+         d.movement = Movement{{w.countries[3].capital}, 0};
+       },
+       "invalid save: a division's path steps between provinces that are not neighbours"},
+      {"a path into the province the division stands in",
+       [](WorldState& w) {
+         w.divisions[0].movement = Movement{{w.divisions[0].location}, 0};
+       },
+       "invalid save: a division's path steps between provinces that are not neighbours"},
+      {"a commander without a skill", [](WorldState& w) { w.commanders[0].skills[2] = 0; },
+       "invalid save: a commander's skill is outside 1 to 5"},
+      {"a commander above the top skill", [](WorldState& w) { w.commanders[0].skills[0] = 6; },
+       "invalid save: a commander's skill is outside 1 to 5"},
+      {"a commander at the top skill",
+       [](WorldState& w) {
+         w.commanders[0].skills = {5, 5, 5, 5};
+       },
+       ""},
+      {"a commander above the top aggression", [](WorldState& w) { w.commanders[0].aggression = 101; },
+       "invalid save: a commander's aggression is above 100"},
+      {"a commander at the top aggression", [](WorldState& w) { w.commanders[0].aggression = 100; }, ""},
+  };
+  for (const Case& c : cases) {
+    SaveGame edited = base;
+    c.edit(edited.state);
+    const std::string text = save::encode(edited);
+    auto loaded = Simulation::from_save(save::parse_save(text).value(), game.content);
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(loaded ? std::string() : loaded.error().display(), c.refusal) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(loaded) << c.what << ": " << loaded.error().display();
+    Simulation& resumed = loaded.value();
+    EXPECT_EQ(resumed.world, edited.state) << c.what;
+    EXPECT_EQ(save::encode(resumed.to_save()), text) << c.what;
+    // Two days on, exactly as the same world played without a save, and saved and loaded again.
+    Simulation same = Simulation::from_parts(game.geo, edited.state, game.content);
+    for (int hour = 0; hour < 48; ++hour) ASSERT_EQ(resumed.tick(), same.tick()) << c.what << ", hour " << hour;
+    EXPECT_EQ(resumed.world, same.world) << c.what;
+    const std::string again = save::encode(resumed.to_save());
+    auto reloaded = Simulation::from_save(save::parse_save(again).value(), game.content);
+    EXPECT_TRUE(reloaded) << c.what << ": " << reloaded.error().display();
+  }
+}
+
+// At the end of the clock a tick changes nothing: the hour count never passes the calendar,
+// and the game saved there loads again.
+TEST(SaveLoad, TheClockStopsAtItsEnd) {
+  Simulation game = Simulation::create(small_params());
+  game.world.date = GameDate{GameDate::last().hours - 25};
+  game.submit(CreateArmy{CountryId(0)});
+  for (int hour = 0; hour < 25; ++hour) game.tick();
+  ASSERT_EQ(game.world.date, GameDate::last());
+  EXPECT_EQ(game.world.date.ymd(), (CivilDate{std::numeric_limits<std::int32_t>::max(), 12, 31}));
+  EXPECT_EQ(game.world.date.hour(), 23u);
+  game.submit(CreateArmy{CountryId(0)});
+  const Simulation before = game;
+  EXPECT_EQ(game.tick(), TickReport{});
+  EXPECT_EQ(game.world, before.world);
+  EXPECT_EQ(game.pending, before.pending);
+  EXPECT_TRUE(Simulation::from_save(game.to_save(), game.content));
 }
 
 TEST(SaveLoad, HostileFilesLeaveTheGameInHand) {

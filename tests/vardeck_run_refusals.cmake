@@ -58,8 +58,8 @@ refused(2 "vardeck_run: --days needs a whole number, not 'ten'" --days ten --sav
 refused(2 "vardeck_run: --days 9223372036854775807 runs past the end of the game clock (at most "
         --days 9223372036854775807 --save ${KEEP})
 # A saved game counts from its own date.
-refused(2 "vardeck_run: --days 384307168202294744 runs past the end of the game clock (at most 384307168202294743 days from 1936-01-02)\n"
-        --load ${KEEP} --days 384307168202294744 --save ${KEEP})
+refused(2 "vardeck_run: --days 784351589195 runs past the end of the game clock (at most 784351589194 days from 1936-01-02)\n"
+        --load ${KEEP} --days 784351589195 --save ${KEEP})
 refused(2 "vardeck_run: unknown argument '--speed'\nusage: " --speed 3 --save ${KEEP})
 refused(2 "vardeck_run: --save needs a file\n" --days 1 --save)
 refused(2 "vardeck_run: --news-png needs a province and a file\n" --save ${KEEP} --news-png 5)

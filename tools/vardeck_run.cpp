@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -382,13 +381,10 @@ std::string describe(const Names& n, const Event& event) {
       event);
 }
 
-// The clock counts hours in 64 bits; a count of days past its end is refused up front rather
-// than run until it wraps. In unsigned arithmetic the difference is exact for any start,
-// before 1970 included. Nothing, or the refusal.
+// A count of days past the end of the game clock is refused up front rather than run until the
+// clock stands still. Nothing, or the refusal.
 std::optional<Failure> refuse_days(std::uint64_t days, GameDate from) {
-  const std::uint64_t days_left =
-      (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - static_cast<std::uint64_t>(from.hours)) /
-      24;
+  const std::uint64_t days_left = from.days_left();
   if (days <= days_left) return std::nullopt;
   return Failure{2, "--days " + std::to_string(days) + " runs past the end of the game clock (at most " +
                         std::to_string(days_left) + " days from " + date_text(from) + ")"};
@@ -409,7 +405,7 @@ std::optional<Failure> load_game(const Options& options, std::shared_ptr<const C
 
 std::optional<Failure> new_game(const Options& options, std::shared_ptr<const Content> content, Simulation& sim) {
   const Scenario& scenario = content->scenario;
-  const GameDate start = GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day);
+  const GameDate start = GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day).clamped();
   if (auto refused = refuse_days(options.days, start)) return refused;
   MapGenParams params = MapGenParams::defaults();
   if (options.seed) params.seed = *options.seed;

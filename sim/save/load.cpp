@@ -33,6 +33,17 @@ bool fits_content(const Template& t, const Content& content) {
   return t.battalions.size() == content.battalions.size() && t.stats.equipment.size() == content.equipment.size();
 }
 
+// Every template is made from its battalions, and so is every division's copy: statistics of
+// their own would let battles and supply run on numbers no design gives.
+bool derived(const Template& t, const Content& content) {
+  return Template::create(content, std::string(), t.role, t.battalions).stats == t.stats;
+}
+
+bool neighbours(const Geography& geo, ProvinceId a, ProvinceId b) {
+  const std::vector<ProvinceId>& near = geo.province(a).neighbors;
+  return std::binary_search(near.begin(), near.end(), b);
+}
+
 class WorldCheck {
  public:
   WorldCheck(const Geography& geo, const Content& content, const WorldState& world)
@@ -44,12 +55,18 @@ class WorldCheck {
         commanders_(world.commanders) {}
 
   std::optional<std::string> run() const {
+    // Beyond the clock's range the calendar leaves its year type and the hour count could
+    // overflow; every date a game reaches is inside it.
+    if (!world_.date.in_range()) return "the date is outside the game clock";
     if (world_.states.size() != geo_.states.size()) return "the states do not match the map";
     if (world_.supply.size() != geo_.provinces.size()) return "the supply list does not match the map";
     for (std::size_t i = 0; i < world_.provinces.size(); ++i) {
       const ProvinceState& p = world_.provinces[i];
       if (!country(p.owner) || !country(p.controller)) return "a province names a country that does not exist";
       if (geo_.provinces[i].sea && (p.owner || p.controller)) return "a sea province has an owner";
+    }
+    for (const std::uint16_t s : world_.supply) {
+      if (s > 1000) return "a province's supply is above 1000";
     }
     for (const StateData& s : world_.states) {
       if (s.deposits.size() != content_.resources.size()) return "a state's deposits do not match the content";
@@ -64,12 +81,15 @@ class WorldCheck {
       if (!world_.has_country(w.attacker) || !world_.has_country(w.defender)) {
         return "a war names a country that does not exist";
       }
+      if (w.attacker == w.defender) return "a war's attacker is its defender";
     }
     for (const Battle& b : world_.battles) {
       if (!geo_.has_province(b.province)) return "a battle is fought in no province";
       for (const auto* side : {&b.attackers, &b.defenders}) {
+        // The battles of the last hour may name divisions destroyed or disbanded with their
+        // country in that hour (resolving a battle drops such ids), but never one not raised.
         for (const DivisionId id : *side) {
-          if (!divisions_.find(id)) return "a battle names a division that does not exist";
+          if (id.value >= world_.next_division) return "a battle names a division that does not exist";
         }
       }
     }
@@ -107,6 +127,7 @@ class WorldCheck {
     }
     for (const Template& t : c.military.templates) {
       if (!fits_content(t, content_)) return "a template does not match the content";
+      if (!derived(t, content_)) return "a template's statistics do not follow from its battalions";
     }
     return std::nullopt;
   }
@@ -117,15 +138,27 @@ class WorldCheck {
       if (!world_.has_country(d.owner)) return "a division's owner does not exist";
       if (!land(d.location)) return "a division stands in no land province";
       if (!fits_content(d.template_, content_)) return "a division's template does not match the content";
+      if (!derived(d.template_, content_)) return "a division's statistics do not follow from its battalions";
       if (d.strength > 1000 || d.organization > 1000) return "a division's strength or organization is above 1000";
+      // Supply is worked out for trained divisions only, so a training one keeps what it was
+      // raised with until then; reinforcement scales with it.
+      if (d.supply > 1000) return "a division's supply is above 1000";
       if (d.movement) {
         if (d.movement->path.empty()) return "a division moves along an empty path";
         for (const ProvinceId p : d.movement->path) {
           if (!geo_.has_province(p)) return "a division's path leaves the map";
         }
+        // A path is found from where the division stands and walked a step at a time.
+        ProvinceId from = d.location;
+        for (const ProvinceId p : d.movement->path) {
+          if (!neighbours(geo_, from, p)) return "a division's path steps between provinces that are not neighbours";
+          from = p;
+        }
       }
       // An army pruned with its dead country may still be named; a living one must be its own.
+      // An id never issued would be given to the next army raised, of any country.
       if (d.army) {
+        if (d.army->value >= world_.next_army) return "a division's army is not below next_army";
         const Army* army = this->army(*d.army);
         if (army && army->owner != d.owner) return "a division is in another country's army";
       }
@@ -140,6 +173,8 @@ class WorldCheck {
       if (a.commander) {
         const Commander* leader = commander(*a.commander);
         if (!leader || leader->army != a.id) return "an army's commander does not lead it";
+        // Pruned with his own country, he would leave the army naming nobody.
+        if (leader->owner != a.owner) return "an army's commander serves another country";
       }
       if (a.order) {
         const bool ok = std::visit(
@@ -167,6 +202,10 @@ class WorldCheck {
     }
     for (const Commander& c : world_.commanders) {
       if (!world_.has_country(c.owner)) return "a commander's owner does not exist";
+      for (const std::uint8_t skill : c.skills) {
+        if (skill < kMinSkill || skill > kMaxSkill) return "a commander's skill is outside 1 to 5";
+      }
+      if (c.aggression > kMaxAggression) return "a commander's aggression is above 100";
       if (c.army) {
         const Army* led = army(*c.army);
         if (!led || led->commander != c.id) return "a commander's army is not led by him";
