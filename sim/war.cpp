@@ -259,7 +259,6 @@ std::size_t check_capitulations(WorldState& world, TickReport& report) {
   std::size_t count = 0;
   for (std::size_t ci = 0; ci < world.countries.size(); ++ci) {
     const CountryId c(static_cast<std::uint16_t>(ci));
-    if (!world.countries[ci].alive) continue;
     const bool in_war = std::any_of(world.wars.begin(), world.wars.end(),
                                     [&](const War& w) { return w.attacker == c || w.defender == c; });
     if (!in_war) continue;
@@ -283,11 +282,20 @@ std::size_t check_capitulations(WorldState& world, TickReport& report) {
         ++it->second;
       }
     }
-    if (occupiers.empty()) continue;
-    const ProvinceId capital = world.countries[ci].capital;
-    const bool capital_held = world.has_province(capital) && world.province(capital).controller == c;
-    const bool gives_up = 4 * held < total || (!capital_held && 2 * held < total);
-    if (!gives_up) continue;
+    // A country that is no longer alive lost its last province other than by giving up (it
+    // was taken by hand): it gives up now, or its wars would never end. No one occupies land
+    // of its own, so its enemies tie and the lowest of them wins.
+    const bool alive = world.countries[ci].alive;
+    if (alive) {
+      if (occupiers.empty()) continue;
+      const ProvinceId capital = world.countries[ci].capital;
+      const bool capital_held = world.has_province(capital) && world.province(capital).controller == c;
+      const bool gives_up = 4 * held < total || (!capital_held && 2 * held < total);
+      if (!gives_up) continue;
+    } else if (occupiers.empty()) {
+      const std::vector<CountryId> enemies = world.enemies_of(c);
+      occupiers.emplace_back(*std::min_element(enemies.begin(), enemies.end()), 0);
+    }
 
     CountryId winner = occupiers.front().first;
     std::uint32_t most = occupiers.front().second;
