@@ -20,6 +20,7 @@
 #include "sim/military.hpp"
 #include "sim/orders.hpp"
 #include "sim/scenario.hpp"
+#include "sim/utf8.hpp"
 #include "sim/war.hpp"
 
 namespace vardeck {
@@ -147,6 +148,8 @@ class Applier {
       return refuse("template needs 1 to 20 battalions");
     }
     if (blank(c.name)) return refuse("template needs a name");
+    // Every text of the world goes into its saves, and a save must read back.
+    if (!utf8::valid(c.name)) return refuse("template name is not valid UTF-8");
     std::vector<Template>& templates = world_.country(c.country).military.templates;
     if (c.index && *c.index >= templates.size()) return refuse("no such template");
     Template made = Template::create(content_, c.name, TemplateRole::custom, c.battalions);

@@ -171,6 +171,19 @@ TEST(CommandRefusals, SetTemplate) {
        [valid](auto&) {
          return SetTemplate{kAldoria, std::nullopt, "\xc2\xa0\xe3\x80\x80", valid};
        }},
+      // A name no save could read back.
+      {"template name is not valid UTF-8",
+       [valid](auto&) {
+         return SetTemplate{kAldoria, 9, "Bad\xff name", valid};
+       }},
+      {"template name is not valid UTF-8",
+       [valid](auto&) {
+         return SetTemplate{kAldoria, 9, "\xc0\x80", valid};
+       }},
+      {"template name is not valid UTF-8",
+       [valid](auto&) {
+         return SetTemplate{kAldoria, std::nullopt, " \xed\xa0\x80 ", valid};
+       }},
       {"no such template",
        [valid](auto&) {
          return SetTemplate{kAldoria, 3, "Mine", valid};
