@@ -2,6 +2,7 @@
 // The rules of armies and commanders: commissioning, raising and organizing armies, who leads
 // which divisions, the bonuses a commander gives and the experience he gains. The records
 // themselves are in army_records.hpp.
+#include <optional>
 #include <vector>
 
 #include "sim/army_records.hpp"
@@ -17,11 +18,13 @@ struct TickReport;
 namespace command {
 
 // Commissions one commander for the country, drawing his name, aggression and skills from the
-// world's generator, and returns his id.
-CommanderId commission(WorldState& world, CountryId owner);
+// world's generator, and returns his id. Once next_commander is at its top: none, and nothing
+// is drawn.
+std::optional<CommanderId> commission(WorldState& world, CountryId owner);
 
-// Raises one empty army for the country, led by its first free commander if it has one.
-ArmyId raise_army(WorldState& world, CountryId owner);
+// Raises one empty army for the country, led by its first free commander if it has one, and
+// returns its id; none, and nothing raised, once next_army is at its top.
+std::optional<ArmyId> raise_army(WorldState& world, CountryId owner);
 
 // Recomputes every division's command bonus from its army's commander.
 void refresh_bonuses(const Content& content, WorldState& world);

@@ -174,6 +174,7 @@ class Applier {
     if (country.military.manpower < stats.manpower) return refuse("not enough manpower");
     std::vector<std::uint64_t>& stock = country.economy.equipment;
     if (!military::covers_equipment(stock, stats)) return refuse("not enough equipment");
+    if (world_.next_division == kIdCounterTop) return refuse("no division ids left");
     country.military.manpower -= stats.manpower;
     for (std::size_t i = 0; i < stats.equipment.size() && i < stock.size(); ++i) {
       stock[i] -= stats.equipment[i];
@@ -219,7 +220,7 @@ class Applier {
 
   Outcome operator()(const CreateArmy& c) {
     if (auto refused = issuer(c.country)) return *refused;
-    command::raise_army(world_, c.country);
+    if (!command::raise_army(world_, c.country)) return refuse("no army ids left");
     return Unit{};
   }
 

@@ -234,6 +234,12 @@ TEST(CommandRefusals, RecruitDivision) {
       {"not enough equipment",
        [](auto& w) {
          w.world.country(kAldoria).economy.equipment[1] = 11;
+         w.world.next_division = kIdCounterTop;
+         return RecruitDivision{kAldoria, 0, prov(0)};
+       }},
+      {"no division ids left",
+       [](auto& w) {
+         w.world.next_division = kIdCounterTop;
          return RecruitDivision{kAldoria, 0, prov(0)};
        }},
   });
@@ -331,6 +337,12 @@ TEST(CommandRefusals, SetAiAndCreateArmy) {
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
+         w.world.next_army = kIdCounterTop;
+         return CreateArmy{kAldoria};
+       }},
+      {"no army ids left",
+       [](auto& w) {
+         w.world.next_army = kIdCounterTop;
          return CreateArmy{kAldoria};
        }},
   });
@@ -643,6 +655,19 @@ TEST(CommandEffects, AssignToArmyCountsMembersOnceAndKeepsWhatWasDoneBeforeAFaul
   const WorldState before = sim.world;
   apply_ok(sim, AssignToArmy{kNobody, std::nullopt, {}});
   EXPECT_EQ(sim.world, before);
+}
+
+TEST(CommandEffects, TheLastIdsBeforeTheTopOfTheirCounters) {
+  fixture::World w = fixture::World::small();
+  w.world.next_division = kIdCounterTop - 1;
+  w.world.next_army = kIdCounterTop - 1;
+  Simulation sim = w.simulation();
+  apply_ok(sim, RecruitDivision{kAldoria, 0, prov(0)});
+  apply_ok(sim, CreateArmy{kAldoria});
+  EXPECT_EQ(sim.world.divisions.back().id, DivisionId(kIdCounterTop - 1));
+  EXPECT_EQ(sim.world.armies.back().id, ArmyId(kIdCounterTop - 1));
+  EXPECT_EQ(sim.world.next_division, kIdCounterTop);
+  EXPECT_EQ(sim.world.next_army, kIdCounterTop);
 }
 
 TEST(CommandEffects, AssignCommanderMovesHimBetweenArmies) {
