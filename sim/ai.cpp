@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/armies.hpp"
 #include "sim/army_records.hpp"
 #include "sim/economy.hpp"
 #include "sim/military_records.hpp"
@@ -469,12 +470,14 @@ void assign_to_armies(const Content& content, const WorldState& world, const Sur
     if (d.training == 0 && !d.army) unassigned.push_back(d.id);
   }
   if (unassigned.empty()) return;
-  const std::uint64_t limit = 2 * static_cast<std::uint64_t>(content.rules.divisions_per_army);
+  const std::uint64_t limit = command::army_capacity(content);
   std::optional<ArmyId> best;
   std::uint32_t best_size = 0;
+  bool has_empty = false;
   for (const Army& army : world.armies) {
     if (army.owner != country) continue;
     const std::uint32_t size = survey.army_size(army.id);
+    has_empty = has_empty || size == 0;
     if (size + unassigned.size() > limit) continue;
     if (!best || size < best_size || (size == best_size && army.id < *best)) {
       best = army.id;
@@ -483,8 +486,10 @@ void assign_to_armies(const Content& content, const WorldState& world, const Sur
   }
   if (best) {
     out.push_back(AssignToArmy{country, *best, std::move(unassigned)});
-  } else {
-    // The divisions join it on a later day, once it exists.
+  } else if (!has_empty) {
+    // The divisions join it on a later day, once it exists. An empty army that cannot take
+    // them all means more are waiting than any army holds: another one would not help, and
+    // one a day would pile up empty armies without end.
     out.push_back(CreateArmy{country});
   }
 }

@@ -21,6 +21,10 @@ std::uint32_t at_least_one(std::uint32_t v) { return std::max<std::uint32_t>(v, 
 
 }  // namespace
 
+std::uint64_t divisions_per_army(const Content& content) { return at_least_one(content.rules.divisions_per_army); }
+
+std::uint64_t army_capacity(const Content& content) { return 2 * divisions_per_army(content); }
+
 std::optional<CommanderId> commission(WorldState& world, CountryId owner) {
   const std::optional<std::uint32_t> taken = take_id(world.next_commander);
   if (!taken) return std::nullopt;
@@ -136,7 +140,7 @@ void prune(WorldState& world) {
 }
 
 void monthly(const Content& content, WorldState& world) {
-  const std::uint64_t per = at_least_one(content.rules.divisions_per_army);
+  const std::uint64_t per = divisions_per_army(content);
   const std::size_t n = world.countries.size();
   std::vector<std::uint64_t> divisions(n, 0);
   std::vector<std::uint64_t> commanders(n, 0);
@@ -156,7 +160,8 @@ void monthly(const Content& content, WorldState& world) {
 }
 
 void organize(const Geography& geo, const Content& content, WorldState& world, CountryId country) {
-  const std::size_t per = at_least_one(content.rules.divisions_per_army);
+  const std::uint64_t per = divisions_per_army(content);
+  const std::uint64_t capacity = army_capacity(content);
   std::vector<std::size_t> members;
   for (std::size_t i = 0; i < world.divisions.size(); ++i) {
     if (world.divisions[i].owner == country) members.push_back(i);
@@ -197,7 +202,7 @@ void organize(const Geography& geo, const Content& content, WorldState& world, C
     std::optional<std::size_t> chosen;
     std::int64_t chosen_nearness = 0;
     for (std::size_t s = 0; s < armies.size(); ++s) {
-      if (counts[s] >= 2 * per) continue;
+      if (counts[s] >= capacity) continue;
       const std::int64_t near =
           geo.has_province(d.location) ? geo.nearness(d.location, seats[s]) : std::numeric_limits<std::int64_t>::max();
       if (!chosen || near < chosen_nearness) {

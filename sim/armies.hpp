@@ -2,6 +2,7 @@
 // The rules of armies and commanders: commissioning, raising and organizing armies, who leads
 // which divisions, the bonuses a commander gives and the experience he gains. The records
 // themselves are in army_records.hpp.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct WorldState;
 struct TickReport;
 
 namespace command {
+
+// The army size of the rules, about how many divisions form an army; a pack's 0 counts as 1,
+// so that every rule on army sizes has an army to fill.
+std::uint64_t divisions_per_army(const Content& content);
+// The most divisions an army holds, twice its size: no assignment may take it beyond.
+std::uint64_t army_capacity(const Content& content);
 
 // Commissions one commander for the country, drawing his name, aggression and skills from the
 // world's generator, and returns his id. Once next_commander is at its top: none, and nothing

@@ -254,7 +254,7 @@ class Applier {
         const std::optional<std::size_t> pos = index.find(id);
         if (pos && world_.divisions[*pos].army != c.army) ++members;
       }
-      if (members > 2 * std::uint64_t{content_.rules.divisions_per_army}) {
+      if (members > command::army_capacity(content_)) {
         return refuse("army is full");
       }
     }

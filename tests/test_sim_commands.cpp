@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -655,6 +656,23 @@ TEST(CommandEffects, AssignToArmyCountsMembersOnceAndKeepsWhatWasDoneBeforeAFaul
   const WorldState before = sim.world;
   apply_ok(sim, AssignToArmy{kNobody, std::nullopt, {}});
   EXPECT_EQ(sim.world, before);
+}
+
+TEST(CommandEffects, AnArmySizeOfZeroCountsAsOne) {
+  // Two divisions an army at most, as the army rules count it; a raw 0 would refuse them all.
+  auto content = std::make_shared<Content>(*fixture::base_like_content());
+  content->rules.divisions_per_army = 0;
+  fixture::World w = fixture::World::small(content);
+  const ArmyId army = w.add_army(kAldoria);
+  const DivisionId a = w.add_division(kAldoria, prov(0));
+  const DivisionId b = w.add_division(kAldoria, prov(0));
+  const DivisionId c = w.add_division(kAldoria, prov(0));
+  Simulation sim = w.simulation();
+  apply_ok(sim, AssignToArmy{kAldoria, army, {a, b}});
+  TickReport report;
+  const Result<Unit, std::string> r = sim.apply(AssignToArmy{kAldoria, army, {c}}, report);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "army is full");
 }
 
 TEST(CommandEffects, TheLastIdsBeforeTheTopOfTheirCounters) {
