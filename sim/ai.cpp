@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/armies.hpp"
 #include "sim/army_records.hpp"
 #include "sim/economy.hpp"
 #include "sim/military_records.hpp"
@@ -361,6 +362,132 @@ void plan_recruitment(const Geography& geo, const WorldState& world, const Surve
   if (where) out.push_back(RecruitDivision{id, *chosen, *where});
 }
 
+// ---- the defence step
+
+// A frontier province's part of the country's ready divisions, and how many of them stay or
+// are already there.
+struct Share {
+  ProvinceId province;
+  std::uint32_t weight = 0;
+  std::uint64_t quota = 0;
+  std::uint64_t remainder = 0;
+  std::uint64_t staying = 0;  // free idle divisions standing there that stay
+  std::uint64_t have = 0;     // divisions standing or walking there
+};
+
+struct Allocation {
+  std::vector<Share> shares;  // in allocation order
+  // Frontier provinces are few; finding a province's share by a search in a sorted copy keeps
+  // the passes over the divisions linear.
+  std::vector<std::pair<ProvinceId, std::uint32_t>> where;
+
+  Share* at(ProvinceId p) {
+    const auto it = std::lower_bound(where.begin(), where.end(), std::make_pair(p, std::uint32_t{0}));
+    return it != where.end() && it->first == p ? &shares[it->second] : nullptr;
+  }
+};
+
+struct Need {
+  ProvinceId province;
+  std::uint64_t need = 0;
+  std::uint32_t weight = 0;
+};
+
+std::vector<const Division*> ready_divisions(const WorldState& world, const Survey& survey, CountryId country) {
+  std::vector<const Division*> ready;
+  for (const std::uint32_t i : survey.divisions_of(country)) {
+    if (world.divisions[i].training == 0) ready.push_back(&world.divisions[i]);
+  }
+  return ready;
+}
+
+// Every ready division, busy or not, is shared out by weight; what rounding leaves over goes
+// to the largest remainders.
+Allocation allocate(const Frontier& frontier, std::uint64_t total, std::uint64_t divisions) {
+  Allocation a;
+  std::vector<Share>& shares = a.shares;
+  shares.reserve(frontier.size());
+  std::uint64_t given = 0;
+  for (const auto& [p, w] : frontier) {
+    shares.push_back({p, w, divisions * w / total, divisions * w % total});
+    given += shares.back().quota;
+  }
+  std::stable_sort(shares.begin(), shares.end(), [](const Share& x, const Share& y) {
+    if (x.remainder != y.remainder) return x.remainder > y.remainder;
+    return x.province < y.province;
+  });
+  for (std::size_t i = 0; i < shares.size() && given < divisions; ++i, ++given) ++shares[i].quota;
+
+  a.where.reserve(shares.size());
+  for (std::size_t i = 0; i < shares.size(); ++i)
+    a.where.emplace_back(shares[i].province, static_cast<std::uint32_t>(i));
+  std::sort(a.where.begin(), a.where.end());
+  return a;
+}
+
+// Free idle divisions already on the frontier stay up to its share; the rest are spare.
+std::vector<const Division*> garrison(const Survey& survey, const std::vector<const Division*>& ready,
+                                      Allocation& allocation) {
+  std::vector<const Division*> spare;
+  for (const Division* div : ready) {
+    if (div->movement || survey.in_battle(div->id) || !survey.free(*div)) continue;
+    Share* s = allocation.at(div->location);
+    if (s && s->staying < s->quota) {
+      ++s->staying;
+    } else {
+      spare.push_back(div);
+    }
+  }
+  return spare;
+}
+
+// What each frontier province still lacks, the heaviest weight first, then the largest need.
+// A division on its way somewhere already counts for where it is going.
+std::vector<Need> need_list(const std::vector<const Division*>& ready, Allocation& allocation) {
+  for (const Division* div : ready) {
+    if (Share* s = allocation.at(destination(*div))) ++s->have;
+  }
+  std::vector<Need> needs;
+  for (const Share& s : allocation.shares) {
+    if (s.quota > s.have) needs.push_back({s.province, s.quota - s.have, s.weight});
+  }
+  std::stable_sort(needs.begin(), needs.end(), [](const Need& a, const Need& b) {
+    if (a.weight != b.weight) return a.weight > b.weight;
+    if (a.need != b.need) return a.need > b.need;
+    return a.province < b.province;
+  });
+  return needs;
+}
+
+// Each need in turn takes the nearest spare divisions on its own body of land, up to the
+// day's limit of moves.
+void move_spares(const Geography& geo, CountryId country, const std::vector<Need>& needs,
+                 std::vector<const Division*> spare, std::vector<Command>& out) {
+  const std::size_t n = geo.provinces.size();
+  std::uint32_t moves = 0;
+  for (const Need& need : needs) {
+    const std::optional<std::uint32_t> landmass = geo.province(need.province).landmass;
+    for (std::uint64_t k = 0; k < need.need; ++k) {
+      if (moves == kDefenceMovesPerDay || spare.empty()) return;
+      std::optional<std::size_t> best;
+      std::int64_t best_near = 0;
+      for (std::size_t i = 0; i < spare.size(); ++i) {
+        const Division* div = spare[i];
+        if (div->location.index() >= n || geo.province(div->location).landmass != landmass) continue;
+        const std::int64_t near = geo.nearness(div->location, need.province);
+        if (!best || near < best_near || (near == best_near && div->id < spare[*best]->id)) {
+          best = i;
+          best_near = near;
+        }
+      }
+      if (!best) break;
+      out.push_back(MoveDivision{country, spare[*best]->id, need.province});
+      spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(*best));
+      ++moves;
+    }
+  }
+}
+
 }  // namespace
 
 Frontier frontier(const Geography& geo, const WorldState& world, CountryId country) {
@@ -469,12 +596,14 @@ void assign_to_armies(const Content& content, const WorldState& world, const Sur
     if (d.training == 0 && !d.army) unassigned.push_back(d.id);
   }
   if (unassigned.empty()) return;
-  const std::uint64_t limit = 2 * static_cast<std::uint64_t>(content.rules.divisions_per_army);
+  const std::uint64_t limit = command::army_capacity(content);
   std::optional<ArmyId> best;
   std::uint32_t best_size = 0;
+  bool has_empty = false;
   for (const Army& army : world.armies) {
     if (army.owner != country) continue;
     const std::uint32_t size = survey.army_size(army.id);
+    has_empty = has_empty || size == 0;
     if (size + unassigned.size() > limit) continue;
     if (!best || size < best_size || (size == best_size && army.id < *best)) {
       best = army.id;
@@ -483,8 +612,10 @@ void assign_to_armies(const Content& content, const WorldState& world, const Sur
   }
   if (best) {
     out.push_back(AssignToArmy{country, *best, std::move(unassigned)});
-  } else {
-    // The divisions join it on a later day, once it exists.
+  } else if (!has_empty) {
+    // The divisions join it on a later day, once it exists. An empty army that cannot take
+    // them all means more are waiting than any army holds: another one would not help, and
+    // one a day would pile up empty armies without end.
     out.push_back(CreateArmy{country});
   }
 }
@@ -494,104 +625,11 @@ void plan_defense(const Geography& geo, const WorldState& world, const Survey& s
   std::uint64_t total = 0;
   for (const auto& [p, w] : frontier) total += w;
   if (total == 0) return;
-
-  std::vector<const Division*> ready;
-  for (const std::uint32_t i : survey.divisions_of(country)) {
-    if (world.divisions[i].training == 0) ready.push_back(&world.divisions[i]);
-  }
-  const std::uint64_t d = ready.size();
-
-  // Every ready division, busy or not, is shared out by weight; what rounding leaves over
-  // goes to the largest remainders.
-  struct Share {
-    ProvinceId province;
-    std::uint32_t weight = 0;
-    std::uint64_t quota = 0;
-    std::uint64_t remainder = 0;
-    std::uint64_t staying = 0;
-    std::uint64_t have = 0;
-  };
-  std::vector<Share> shares;
-  shares.reserve(frontier.size());
-  std::uint64_t given = 0;
-  for (const auto& [p, w] : frontier) {
-    shares.push_back({p, w, d * w / total, d * w % total});
-    given += shares.back().quota;
-  }
-  std::stable_sort(shares.begin(), shares.end(), [](const Share& a, const Share& b) {
-    if (a.remainder != b.remainder) return a.remainder > b.remainder;
-    return a.province < b.province;
-  });
-  for (std::size_t i = 0; i < shares.size() && given < d; ++i, ++given) ++shares[i].quota;
-
-  // Frontier provinces are few; finding a province's share by a search in a sorted copy keeps
-  // the passes over the divisions linear.
-  std::vector<std::pair<ProvinceId, std::uint32_t>> where;
-  where.reserve(shares.size());
-  for (std::size_t i = 0; i < shares.size(); ++i) {
-    where.emplace_back(shares[i].province, static_cast<std::uint32_t>(i));
-  }
-  std::sort(where.begin(), where.end());
-  const auto share_at = [&](ProvinceId p) -> Share* {
-    const auto it = std::lower_bound(where.begin(), where.end(), std::make_pair(p, std::uint32_t{0}));
-    return it != where.end() && it->first == p ? &shares[it->second] : nullptr;
-  };
-
-  // Free idle divisions already on the frontier stay up to its share; the rest may be moved.
-  std::vector<const Division*> spare;
-  for (const Division* div : ready) {
-    if (div->movement || survey.in_battle(div->id) || !survey.free(*div)) continue;
-    Share* s = share_at(div->location);
-    if (s && s->staying < s->quota) {
-      ++s->staying;
-    } else {
-      spare.push_back(div);
-    }
-  }
-
-  // A division on its way somewhere already counts for where it is going.
-  for (const Division* div : ready) {
-    if (Share* s = share_at(destination(*div))) ++s->have;
-  }
-  struct Need {
-    ProvinceId province;
-    std::uint64_t need = 0;
-    std::uint32_t weight = 0;
-  };
-  std::vector<Need> needs;
-  for (const Share& s : shares) {
-    if (s.quota > s.have) needs.push_back({s.province, s.quota - s.have, s.weight});
-  }
-  std::stable_sort(needs.begin(), needs.end(), [](const Need& a, const Need& b) {
-    if (a.weight != b.weight) return a.weight > b.weight;
-    if (a.need != b.need) return a.need > b.need;
-    return a.province < b.province;
-  });
-
-  const std::size_t n = geo.provinces.size();
-  std::uint32_t moves = 0;
-  for (const Need& need : needs) {
-    const std::optional<std::uint32_t> landmass = geo.province(need.province).landmass;
-    for (std::uint64_t k = 0; k < need.need; ++k) {
-      if (moves == kDefenceMovesPerDay || spare.empty()) return;
-      // The nearest spare division on the same body of land.
-      std::optional<std::size_t> best;
-      std::int64_t best_near = 0;
-      for (std::size_t i = 0; i < spare.size(); ++i) {
-        const Division* div = spare[i];
-        if (div->location.index() >= n || geo.province(div->location).landmass != landmass) continue;
-        const std::int64_t near = geo.nearness(div->location, need.province);
-        if (!best || near < best_near || (near == best_near && div->id < spare[*best]->id)) {
-          best = i;
-          best_near = near;
-        }
-      }
-      if (!best) break;
-      out.push_back(MoveDivision{country, spare[*best]->id, need.province});
-      spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(*best));
-      ++moves;
-    }
-  }
+  const std::vector<const Division*> ready = ready_divisions(world, survey, country);
+  Allocation allocation = allocate(frontier, total, ready.size());
+  std::vector<const Division*> spare = garrison(survey, ready, allocation);
+  const std::vector<Need> needs = need_list(ready, allocation);
+  move_spares(geo, country, needs, std::move(spare), out);
 }
 
 void plan_attacks(const Geography& geo, const Content& content, const WorldState& world, const Survey& survey,

@@ -72,7 +72,7 @@ void plan_economy(const Geography& geo, const Content& content, const WorldState
                   CountryId country, const Frontier& frontier, Rng& rng, std::vector<Command>& out);
 
 // Puts the country's ready divisions that are in no army into the smallest army with room for
-// all of them, or asks for a new army.
+// all of them, or asks for a new army when the country has no empty one.
 void assign_to_armies(const Content& content, const WorldState& world, const Survey& survey, CountryId country,
                       std::vector<Command>& out);
 

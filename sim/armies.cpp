@@ -19,9 +19,14 @@ std::uint32_t at_least_one(std::uint32_t v) { return std::max<std::uint32_t>(v, 
 
 }  // namespace
 
-CommanderId commission(WorldState& world, CountryId owner) {
-  const CommanderId id(world.next_commander);
-  ++world.next_commander;
+std::uint64_t divisions_per_army(const Content& content) { return at_least_one(content.rules.divisions_per_army); }
+
+std::uint64_t army_capacity(const Content& content) { return 2 * divisions_per_army(content); }
+
+std::optional<CommanderId> commission(WorldState& world, CountryId owner) {
+  const std::optional<std::uint32_t> taken = take_id(world.next_commander);
+  if (!taken) return std::nullopt;
+  const CommanderId id(*taken);
 
   // A generator of his own: the two words of one name always differ, names of different
   // commanders may repeat.
@@ -44,9 +49,10 @@ CommanderId commission(WorldState& world, CountryId owner) {
   return id;
 }
 
-ArmyId raise_army(WorldState& world, CountryId owner) {
-  const ArmyId id(world.next_army);
-  ++world.next_army;
+std::optional<ArmyId> raise_army(WorldState& world, CountryId owner) {
+  const std::optional<std::uint32_t> taken = take_id(world.next_army);
+  if (!taken) return std::nullopt;
+  const ArmyId id(*taken);
 
   // Gaps left by disbanded armies are not filled.
   std::uint32_t highest = 0;
@@ -132,7 +138,7 @@ void prune(WorldState& world) {
 }
 
 void monthly(const Content& content, WorldState& world) {
-  const std::uint64_t per = at_least_one(content.rules.divisions_per_army);
+  const std::uint64_t per = divisions_per_army(content);
   const std::size_t n = world.countries.size();
   std::vector<std::uint64_t> divisions(n, 0);
   std::vector<std::uint64_t> commanders(n, 0);
@@ -152,7 +158,8 @@ void monthly(const Content& content, WorldState& world) {
 }
 
 void organize(const Geography& geo, const Content& content, WorldState& world, CountryId country) {
-  const std::size_t per = at_least_one(content.rules.divisions_per_army);
+  const std::uint64_t per = divisions_per_army(content);
+  const std::uint64_t capacity = army_capacity(content);
   std::vector<std::size_t> members;
   for (std::size_t i = 0; i < world.divisions.size(); ++i) {
     if (world.divisions[i].owner == country) members.push_back(i);
@@ -179,15 +186,21 @@ void organize(const Geography& geo, const Content& content, WorldState& world, C
 
   std::vector<ArmyId> armies;
   armies.reserve(seats.size());
-  for (std::size_t s = 0; s < seats.size(); ++s) armies.push_back(raise_army(world, country));
+  for (std::size_t s = 0; s < seats.size(); ++s) {
+    const std::optional<ArmyId> raised = raise_army(world, country);
+    if (!raised) break;
+    armies.push_back(*raised);
+  }
+  // With no army ids left the divisions stay without an army.
+  if (armies.empty()) return;
 
   std::vector<std::size_t> counts(armies.size(), 0);
   for (const std::size_t i : members) {
     Division& d = world.divisions[i];
     std::optional<std::size_t> chosen;
     std::int64_t chosen_nearness = 0;
-    for (std::size_t s = 0; s < seats.size(); ++s) {
-      if (counts[s] >= 2 * per) continue;
+    for (std::size_t s = 0; s < armies.size(); ++s) {
+      if (counts[s] >= capacity) continue;
       const std::int64_t near =
           geo.has_province(d.location) ? geo.nearness(d.location, seats[s]) : std::numeric_limits<std::int64_t>::max();
       if (!chosen || near < chosen_nearness) {

@@ -2,6 +2,8 @@
 // The rules of armies and commanders: commissioning, raising and organizing armies, who leads
 // which divisions, the bonuses a commander gives and the experience he gains. The records
 // themselves are in army_records.hpp.
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "sim/army_records.hpp"
@@ -16,12 +18,20 @@ struct TickReport;
 
 namespace command {
 
-// Commissions one commander for the country, drawing his name, aggression and skills from the
-// world's generator, and returns his id.
-CommanderId commission(WorldState& world, CountryId owner);
+// The army size of the rules, about how many divisions form an army; a pack's 0 counts as 1,
+// so that every rule on army sizes has an army to fill.
+std::uint64_t divisions_per_army(const Content& content);
+// The most divisions an army holds, twice its size: no assignment may take it beyond.
+std::uint64_t army_capacity(const Content& content);
 
-// Raises one empty army for the country, led by its first free commander if it has one.
-ArmyId raise_army(WorldState& world, CountryId owner);
+// Commissions one commander for the country, drawing his name, aggression and skills from the
+// world's generator, and returns his id. Once next_commander is at its top: none, and nothing
+// is drawn.
+std::optional<CommanderId> commission(WorldState& world, CountryId owner);
+
+// Raises one empty army for the country, led by its first free commander if it has one, and
+// returns its id; none, and nothing raised, once next_army is at its top.
+std::optional<ArmyId> raise_army(WorldState& world, CountryId owner);
 
 // Recomputes every division's command bonus from its army's commander.
 void refresh_bonuses(const Content& content, WorldState& world);

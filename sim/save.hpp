@@ -85,9 +85,9 @@ struct SaveGame {
   // Writes the save to the path (an operating-system path, used as given), creating missing
   // parent directories. The text goes to a temporary file in the same directory, which is
   // flushed to disk and then renamed over the path, so a failed write never damages an older
-  // save; the temporary file is removed on failure. Fails with Io, or with Invalid before
-  // anything on disk is touched when the land ratio is not a finite number (it would be
-  // written as null, which no load reads).
+  // save; the temporary file is removed on failure. Fails with Invalid, before the disk is
+  // touched, for a save no load could read back (a land ratio that is not finite, a text that
+  // is not valid UTF-8), else only with Io.
   Result<Unit, SaveError> write(std::string_view path) const;
   // Reads and parses the whole file. Fails with Io or Corrupt; checks nothing the reading
   // does not (version, content and map are checked by Simulation::from_save).

@@ -20,6 +20,7 @@
 #include "sim/military.hpp"
 #include "sim/orders.hpp"
 #include "sim/scenario.hpp"
+#include "sim/utf8.hpp"
 #include "sim/war.hpp"
 
 namespace vardeck {
@@ -147,6 +148,8 @@ class Applier {
       return refuse("template needs 1 to 20 battalions");
     }
     if (blank(c.name)) return refuse("template needs a name");
+    // Every text of the world goes into its saves, and a save must read back.
+    if (!utf8::valid(c.name)) return refuse("template name is not valid UTF-8");
     std::vector<Template>& templates = world_.country(c.country).military.templates;
     if (c.index && *c.index >= templates.size()) return refuse("no such template");
     Template made = Template::create(content_, c.name, TemplateRole::custom, c.battalions);
@@ -171,6 +174,7 @@ class Applier {
     if (country.military.manpower < stats.manpower) return refuse("not enough manpower");
     std::vector<std::uint64_t>& stock = country.economy.equipment;
     if (!military::covers_equipment(stock, stats)) return refuse("not enough equipment");
+    if (world_.next_division == kIdCounterTop) return refuse("no division ids left");
     country.military.manpower -= stats.manpower;
     for (std::size_t i = 0; i < stats.equipment.size() && i < stock.size(); ++i) {
       stock[i] -= stats.equipment[i];
@@ -216,7 +220,7 @@ class Applier {
 
   Outcome operator()(const CreateArmy& c) {
     if (auto refused = issuer(c.country)) return *refused;
-    command::raise_army(world_, c.country);
+    if (!command::raise_army(world_, c.country)) return refuse("no army ids left");
     return Unit{};
   }
 
@@ -250,7 +254,7 @@ class Applier {
         const std::optional<std::size_t> pos = index.find(id);
         if (pos && world_.divisions[*pos].army != c.army) ++members;
       }
-      if (members > 2 * std::uint64_t{content_.rules.divisions_per_army}) {
+      if (members > command::army_capacity(content_)) {
         return refuse("army is full");
       }
     }

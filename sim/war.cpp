@@ -49,6 +49,112 @@ std::size_t engaged_count(const std::vector<Division*>& side, std::uint32_t fron
   return count;
 }
 
+// What the battles of an hour look up: who is at war with whom, divisions by id, and every
+// division by location, kept up to date as beaten defenders retreat, so that a retreat can
+// see who stands in a neighbouring province without scanning all divisions.
+struct Battlefield {
+  explicit Battlefield(const WorldState& world) : wars(world), index(world.divisions), at(world.provinces.size()) {
+    for (std::size_t i = 0; i < world.divisions.size(); ++i) {
+      if (world.divisions[i].location.index() < at.size()) {
+        at[world.divisions[i].location.index()].push_back(static_cast<std::uint32_t>(i));
+      }
+    }
+  }
+
+  const forces::WarTable wars;
+  const forces::DivisionIndex index;
+  std::vector<std::vector<std::uint32_t>> at;
+};
+
+// The divisions a side names, in its order; ids that name no division are dropped.
+std::vector<Division*> resolve(WorldState& world, const Battlefield& field, const std::vector<DivisionId>& ids) {
+  std::vector<Division*> out;
+  out.reserve(ids.size());
+  for (const DivisionId id : ids) {
+    if (const auto i = field.index.find(id)) out.push_back(&world.divisions[*i]);
+  }
+  return out;
+}
+
+// Both sides strike at once: the powers are taken before any damage is dealt.
+void exchange_blows(const std::vector<Division*>& attackers, std::size_t ea, const std::vector<Division*>& defenders,
+                    std::size_t ed, const TerrainDef& terrain) {
+  std::uint64_t att = 0;
+  for (std::size_t i = 0; i < ea; ++i) att += attack_power(*attackers[i]);
+  std::uint64_t def = 0;
+  for (std::size_t i = 0; i < ed; ++i) def += defense_power(*defenders[i]);
+
+  const std::uint64_t to_defender = terrain_reduced(att, terrain.defense) * kDamageNumerator / kDamageDenominator / ed;
+  for (std::size_t i = 0; i < ed; ++i) take_damage(*defenders[i], to_defender);
+  const std::uint64_t to_attacker = def * kDamageNumerator / kDamageDenominator / ea;
+  for (std::size_t i = 0; i < ea; ++i) take_damage(*attackers[i], to_attacker);
+}
+
+void break_off_attacks(const std::vector<Division*>& attackers, std::size_t ea) {
+  for (std::size_t i = 0; i < ea; ++i) {
+    if (attackers[i]->organization < kBreakingPoint) attackers[i]->movement.reset();
+  }
+}
+
+bool beaten(const std::vector<Division*>& defenders) {
+  return std::all_of(defenders.begin(), defenders.end(),
+                     [](const Division* d) { return d->organization < kBreakingPoint; });
+}
+
+// Each beaten defender falls back to the first neighbour of the battle that is its owner's
+// land and holds no enemy of it, or is destroyed where none is. Returns how many are
+// destroyed.
+std::uint32_t retreat_or_destroy(const Geography& geo, WorldState& world, Battlefield& field, ProvinceId province,
+                                 const std::vector<Division*>& defenders) {
+  std::vector<Division>& divisions = world.divisions;
+  std::uint32_t destroyed = 0;
+  for (Division* d : defenders) {
+    std::optional<ProvinceId> refuge;
+    for (const ProvinceId n : geo.province(province).neighbors) {
+      if (!valid_province(geo, world, n) || geo.province(n).sea) continue;
+      if (world.province(n).controller != d->owner) continue;
+      const std::vector<std::uint32_t>& there = field.at[n.index()];
+      const bool hostile = std::any_of(
+          there.begin(), there.end(), [&](std::uint32_t j) { return field.wars.at_war(divisions[j].owner, d->owner); });
+      if (hostile) continue;
+      refuge = n;
+      break;
+    }
+    if (!refuge) {
+      d->strength = 0;
+      ++destroyed;
+      continue;
+    }
+    const auto self = static_cast<std::uint32_t>(d - divisions.data());
+    if (d->location.index() < field.at.size()) std::erase(field.at[d->location.index()], self);
+    field.at[refuge->index()].push_back(self);
+    d->location = *refuge;
+    d->movement.reset();
+  }
+  return destroyed;
+}
+
+void fight_one_hour(const Geography& geo, const Content& content, WorldState& world, Battlefield& field,
+                    const Battle& battle, TickReport& report) {
+  if (!valid_province(geo, world, battle.province)) return;
+  const std::vector<Division*> attackers = resolve(world, field, battle.attackers);
+  const std::vector<Division*> defenders = resolve(world, field, battle.defenders);
+  if (attackers.empty() || defenders.empty()) return;
+
+  const TerrainDef& terrain = content.terrain_def(geo.province(battle.province).terrain);
+  const std::size_t ea = engaged_count(attackers, terrain.width);
+  const std::size_t ed = engaged_count(defenders, terrain.width);
+  exchange_blows(attackers, ea, defenders, ed, terrain);
+  break_off_attacks(attackers, ea);
+  if (!beaten(defenders)) return;
+
+  const CountryId winner = attackers.front()->owner;
+  const CountryId loser = defenders.front()->owner;
+  const std::uint32_t destroyed = retreat_or_destroy(geo, world, field, battle.province, defenders);
+  report.events.emplace_back(
+      BattleWon{winner, loser, battle.province, static_cast<std::uint32_t>(defenders.size()), destroyed});
+}
+
 }  // namespace
 
 std::uint64_t attack_power(const Division& d) {
@@ -116,88 +222,8 @@ std::vector<Battle> find_battles(const WorldState& world) {
 
 void resolve_battles(const Geography& geo, const Content& content, WorldState& world,
                      const std::vector<Battle>& battles, TickReport& report) {
-  const forces::WarTable wars(world);
-  const forces::DivisionIndex index(world.divisions);
-  std::vector<Division>& divisions = world.divisions;
-
-  // Every division by location, kept up to date as beaten defenders retreat, so that a
-  // retreat can see who stands in a neighbouring province without scanning all divisions.
-  std::vector<std::vector<std::uint32_t>> at(world.provinces.size());
-  for (std::size_t i = 0; i < divisions.size(); ++i) {
-    if (divisions[i].location.index() < at.size()) {
-      at[divisions[i].location.index()].push_back(static_cast<std::uint32_t>(i));
-    }
-  }
-
-  const auto resolve = [&](const std::vector<DivisionId>& ids) {
-    std::vector<Division*> out;
-    out.reserve(ids.size());
-    for (const DivisionId id : ids) {
-      if (const auto i = index.find(id)) out.push_back(&divisions[*i]);
-    }
-    return out;
-  };
-
-  for (const Battle& battle : battles) {
-    if (!valid_province(geo, world, battle.province)) continue;
-    const std::vector<Division*> attackers = resolve(battle.attackers);
-    const std::vector<Division*> defenders = resolve(battle.defenders);
-    if (attackers.empty() || defenders.empty()) continue;
-
-    const TerrainDef& terrain = content.terrain_def(geo.province(battle.province).terrain);
-    const std::size_t ea = engaged_count(attackers, terrain.width);
-    const std::size_t ed = engaged_count(defenders, terrain.width);
-
-    // Both sides strike at once: the powers are taken before any damage is dealt.
-    std::uint64_t att = 0;
-    for (std::size_t i = 0; i < ea; ++i) att += attack_power(*attackers[i]);
-    std::uint64_t def = 0;
-    for (std::size_t i = 0; i < ed; ++i) def += defense_power(*defenders[i]);
-
-    const std::uint64_t to_defender =
-        terrain_reduced(att, terrain.defense) * kDamageNumerator / kDamageDenominator / ed;
-    for (std::size_t i = 0; i < ed; ++i) take_damage(*defenders[i], to_defender);
-    const std::uint64_t to_attacker = def * kDamageNumerator / kDamageDenominator / ea;
-    for (std::size_t i = 0; i < ea; ++i) take_damage(*attackers[i], to_attacker);
-
-    for (std::size_t i = 0; i < ea; ++i) {
-      if (attackers[i]->organization < kBreakingPoint) attackers[i]->movement.reset();
-    }
-
-    const bool beaten = std::all_of(defenders.begin(), defenders.end(),
-                                    [](const Division* d) { return d->organization < kBreakingPoint; });
-    if (!beaten) continue;
-
-    const CountryId winner = attackers.front()->owner;
-    const CountryId loser = defenders.front()->owner;
-    std::uint32_t destroyed = 0;
-    for (Division* d : defenders) {
-      std::optional<ProvinceId> refuge;
-      for (const ProvinceId n : geo.province(battle.province).neighbors) {
-        if (!valid_province(geo, world, n) || geo.province(n).sea) continue;
-        if (world.province(n).controller != d->owner) continue;
-        const std::vector<std::uint32_t>& there = at[n.index()];
-        const bool hostile = std::any_of(there.begin(), there.end(),
-                                         [&](std::uint32_t j) { return wars.at_war(divisions[j].owner, d->owner); });
-        if (hostile) continue;
-        refuge = n;
-        break;
-      }
-      if (!refuge) {
-        d->strength = 0;
-        ++destroyed;
-        continue;
-      }
-      const auto self = static_cast<std::uint32_t>(d - divisions.data());
-      if (d->location.index() < at.size()) std::erase(at[d->location.index()], self);
-      at[refuge->index()].push_back(self);
-      d->location = *refuge;
-      d->movement.reset();
-    }
-    report.events.emplace_back(
-        BattleWon{winner, loser, battle.province, static_cast<std::uint32_t>(defenders.size()), destroyed});
-  }
-
+  Battlefield field(world);
+  for (const Battle& battle : battles) fight_one_hour(geo, content, world, field, battle, report);
   forces::remove_destroyed(world, report);
 }
 
@@ -259,7 +285,6 @@ std::size_t check_capitulations(WorldState& world, TickReport& report) {
   std::size_t count = 0;
   for (std::size_t ci = 0; ci < world.countries.size(); ++ci) {
     const CountryId c(static_cast<std::uint16_t>(ci));
-    if (!world.countries[ci].alive) continue;
     const bool in_war = std::any_of(world.wars.begin(), world.wars.end(),
                                     [&](const War& w) { return w.attacker == c || w.defender == c; });
     if (!in_war) continue;
@@ -283,11 +308,20 @@ std::size_t check_capitulations(WorldState& world, TickReport& report) {
         ++it->second;
       }
     }
-    if (occupiers.empty()) continue;
-    const ProvinceId capital = world.countries[ci].capital;
-    const bool capital_held = world.has_province(capital) && world.province(capital).controller == c;
-    const bool gives_up = 4 * held < total || (!capital_held && 2 * held < total);
-    if (!gives_up) continue;
+    // A country that is no longer alive lost its last province other than by giving up (it
+    // was taken by hand): it gives up now, or its wars would never end. No one occupies land
+    // of its own, so its enemies tie and the lowest of them wins.
+    const bool alive = world.countries[ci].alive;
+    if (alive) {
+      if (occupiers.empty()) continue;
+      const ProvinceId capital = world.countries[ci].capital;
+      const bool capital_held = world.has_province(capital) && world.province(capital).controller == c;
+      const bool gives_up = 4 * held < total || (!capital_held && 2 * held < total);
+      if (!gives_up) continue;
+    } else if (occupiers.empty()) {
+      const std::vector<CountryId> enemies = world.enemies_of(c);
+      occupiers.emplace_back(*std::min_element(enemies.begin(), enemies.end()), 0);
+    }
 
     CountryId winner = occupiers.front().first;
     std::uint32_t most = occupiers.front().second;

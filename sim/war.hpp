@@ -49,8 +49,9 @@ void recover(WorldState& world, const std::vector<Battle>& battles);
 // battles, paid from their owners' manpower and equipment.
 void reinforce(WorldState& world);
 
-// Daily capitulation of countries at war that have lost too much of their population. Appends
-// one "capitulated" event per capitulation and returns their number.
+// Daily capitulation of countries at war that have lost too much of their population, or that
+// are no longer alive. Appends one "capitulated" event per capitulation and returns their
+// number.
 std::size_t check_capitulations(WorldState& world, TickReport& report);
 
 }  // namespace war

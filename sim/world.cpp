@@ -77,12 +77,13 @@ std::vector<CountryId> WorldState::enemies_of(CountryId country) const {
   return out;
 }
 
-DivisionId WorldState::spawn_division(CountryId country, std::uint32_t template_index, ProvinceId province,
-                                      std::uint32_t training) {
+std::optional<DivisionId> WorldState::spawn_division(CountryId country, std::uint32_t template_index,
+                                                     ProvinceId province, std::uint32_t training) {
   Country& owner = this->country(country);
   assert(template_index < owner.military.templates.size());
-  const DivisionId id(next_division);
-  ++next_division;
+  const std::optional<std::uint32_t> taken = take_id(next_division);
+  if (!taken) return std::nullopt;
+  const DivisionId id(*taken);
   ++owner.military.raised;
 
   Division d;

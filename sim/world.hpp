@@ -3,6 +3,7 @@
 // field order as their key order.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,14 +79,25 @@ struct WorldState {
   // For each war naming the country, in list order, the other side.
   std::vector<CountryId> enemies_of(CountryId country) const;
 
-  // Raises a division from the country's template at the given position and returns its id.
-  // Takes no manpower or equipment: the callers do. The country, the template position and
-  // the province must be valid.
-  DivisionId spawn_division(CountryId country, std::uint32_t template_index, ProvinceId province,
-                            std::uint32_t training);
+  // Raises a division from the country's template at the given position and returns its id;
+  // none, and nothing raised, once next_division is at its top. Takes no manpower or
+  // equipment: the callers do. The country, the template position and the province must be
+  // valid.
+  std::optional<DivisionId> spawn_division(CountryId country, std::uint32_t template_index, ProvinceId province,
+                                           std::uint32_t training);
 
   friend bool operator==(const WorldState&, const WorldState&) = default;
 };
+
+// An id counter stops at its top instead of wrapping round to ids already given: the top
+// itself is never issued, so every id stays below its counter and none is issued twice.
+inline constexpr std::uint32_t kIdCounterTop = std::numeric_limits<std::uint32_t>::max();
+
+// The counter's value as a new id, the counter then one higher; none once it is at its top.
+inline std::optional<std::uint32_t> take_id(std::uint32_t& counter) {
+  if (counter == kIdCounterTop) return std::nullopt;
+  return counter++;
+}
 
 // Whether the id names a province of both the map and the world: the check a rule makes before
 // it reads a province it did not enumerate itself.

@@ -612,6 +612,36 @@ TEST(AiArmies, UnassignedDivisionsJoinTheSmallestArmyWithRoom) {
   EXPECT_EQ(out, (std::vector<Command>{CreateArmy{kAldoria}}));
 }
 
+TEST(AiArmies, NoNewArmyWhileAnEmptyOneWaits) {
+  // More unassigned divisions than any army holds: one army is asked for, and none more while
+  // it stands empty, or a new one would come every day for good.
+  const auto plan = [](const fixture::World& w) {
+    const ai::Survey survey(w.geo, w.world);
+    std::vector<Command> out;
+    ai::assign_to_armies(*w.content, w.world, survey, kAldoria, out);
+    return out;
+  };
+  fixture::World w = fixture::World::small();
+  for (int i = 0; i < 25; ++i) w.add_division(kAldoria, prov(0));
+  EXPECT_EQ(plan(w), (std::vector<Command>{CreateArmy{kAldoria}}));
+  const ArmyId empty = w.add_army(kAldoria);
+  EXPECT_EQ(plan(w), std::vector<Command>{});
+  // Another country's empty army does not count.
+  w.world.army_mut(empty)->owner = kBorvia;
+  EXPECT_EQ(plan(w), (std::vector<Command>{CreateArmy{kAldoria}}));
+
+  // An army size of 0 counts as 1, as in the army rules: two divisions fit, three do not.
+  auto content = std::make_shared<Content>(*fixture::base_like_content());
+  content->rules.divisions_per_army = 0;
+  fixture::World zero = fixture::World::small(content);
+  const ArmyId army = zero.add_army(kAldoria);
+  const DivisionId a = zero.add_division(kAldoria, prov(0));
+  const DivisionId b = zero.add_division(kAldoria, prov(0));
+  EXPECT_EQ(plan(zero), (std::vector<Command>{AssignToArmy{kAldoria, army, {a, b}}}));
+  zero.add_division(kAldoria, prov(0));
+  EXPECT_EQ(plan(zero), std::vector<Command>{});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Defence step
 
@@ -1047,11 +1077,14 @@ struct Turn {
     if (unassigned.empty()) return;
     std::optional<ArmyId> best;
     std::uint64_t best_size = 0;
+    bool empty_army = false;
+    const std::uint64_t per = std::max<std::uint64_t>(content.rules.divisions_per_army, 1);
     for (const Army& army : w.armies) {
       if (army.owner != c) continue;
       const std::uint64_t size = static_cast<std::uint64_t>(
           std::count_if(w.divisions.begin(), w.divisions.end(), [&](const Division& d) { return d.army == army.id; }));
-      if (size + unassigned.size() > 2 * std::uint64_t{content.rules.divisions_per_army}) continue;
+      if (size == 0) empty_army = true;
+      if (size + unassigned.size() > 2 * per) continue;
       if (!best || size < best_size || (size == best_size && army.id < *best)) {
         best = army.id;
         best_size = size;
@@ -1059,7 +1092,7 @@ struct Turn {
     }
     if (best) {
       out.push_back(AssignToArmy{c, *best, unassigned});
-    } else {
+    } else if (!empty_army) {
       out.push_back(CreateArmy{c});
     }
   }

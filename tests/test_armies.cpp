@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,14 +77,14 @@ TEST(RaiseArmy, NumbersAfterTheHighestAndTakesTheFirstFreeCommander) {
   const CommanderId free = w.add_commander(kAldoria);
   w.add_commander(kAldoria);  // free, but later in the list
 
-  const ArmyId id = command::raise_army(w.world, kAldoria);
+  const ArmyId id = command::raise_army(w.world, kAldoria).value();
   EXPECT_EQ(id, ArmyId(3));
   EXPECT_EQ(w.world.next_army, 4u);
   EXPECT_EQ(w.world.armies.back(), (Army{id, kAldoria, 4, free, std::nullopt}));
   EXPECT_EQ(w.world.commander(free)->army, id);
 
   // Without a free commander the army has none; a country without armies starts at 1.
-  const ArmyId lone = command::raise_army(w.world, kCendra);
+  const ArmyId lone = command::raise_army(w.world, kCendra).value();
   EXPECT_EQ(w.world.armies.back(), (Army{lone, kCendra, 1, std::nullopt, std::nullopt}));
 }
 
@@ -193,6 +194,39 @@ TEST(Monthly, OneCommanderWhileShortOfOnePerArmyPlusASpare) {
   command::monthly(*w.content, w.world);
   EXPECT_EQ(count(kAldoria), 4);
   EXPECT_EQ(count(kBorvia), 1);
+}
+
+TEST(IdCounters, AtTheirTopNoRuleIssuesAnId) {
+  // Every country would get a commander this month, Aldoria its armies, yet with the counters
+  // at their top nothing is made, and no name or skill is drawn for a commander never made.
+  struct Case {
+    const char* what;
+    std::function<void(fixture::World&)> rule;
+  };
+  const std::vector<Case> cases = {
+      {"commission", [](auto& w) { EXPECT_EQ(command::commission(w.world, kAldoria), std::nullopt); }},
+      {"raise an army", [](auto& w) { EXPECT_EQ(command::raise_army(w.world, kAldoria), std::nullopt); }},
+      {"monthly commissioning", [](auto& w) { command::monthly(*w.content, w.world); }},
+      {"organize", [](auto& w) { command::organize(w.geo, *w.content, w.world, kAldoria); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::World w = fixture::World::small();
+    for (int i = 0; i < 3; ++i) w.add_division(kAldoria, prov(0));
+    w.world.next_army = kIdCounterTop;
+    w.world.next_commander = kIdCounterTop;
+    const WorldState before = w.world;
+    c.rule(w);
+    EXPECT_EQ(w.world, before);
+  }
+
+  // The last id below the top is issued, and the counter stops there.
+  fixture::World w = fixture::World::small();
+  w.world.next_commander = kIdCounterTop - 1;
+  EXPECT_EQ(command::commission(w.world, kAldoria), CommanderId(kIdCounterTop - 1));
+  EXPECT_EQ(command::commission(w.world, kAldoria), std::nullopt);
+  EXPECT_EQ(w.world.next_commander, kIdCounterTop);
+  EXPECT_EQ(w.world.commanders.size(), 1u);
 }
 
 TEST(Prune, RemovesOnlyTheDeadCountrysArmiesAndCommanders) {

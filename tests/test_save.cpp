@@ -496,15 +496,49 @@ TEST(SaveFiles, WriteAndReadWholeFiles) {
 TEST(SaveFiles, ASaveNoLoadCouldOpenIsNotWritten) {
   const TempDir dir;
   Simulation sim = Simulation::create(small_params());
+  ASSERT_FALSE(sim.world.commanders.empty());
   const std::string path = dir.file("game.json");
   ASSERT_TRUE(sim.to_save().write(path));
   const std::string older = slurp(path);
-  for (const float ratio : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+  const std::string not_finite = "invalid save: the land ratio is not a finite number";
+  const std::string not_utf8 = "invalid save: a text is not valid UTF-8";
+  struct Case {
+    const char* what;
+    std::function<void(SaveGame&)> spoil;
+    const std::string& text;
+  };
+  const std::vector<Case> cases = {
+      {"land ratio NaN", [](SaveGame& s) { s.params.land_ratio = std::numeric_limits<float>::quiet_NaN(); },
+       not_finite},
+      {"land ratio infinite", [](SaveGame& s) { s.params.land_ratio = std::numeric_limits<float>::infinity(); },
+       not_finite},
+      {"a template's name", [](SaveGame& s) { s.state.countries[1].military.templates[0].name = "Bad\xff name"; },
+       not_utf8},
+      {"a commander's name, cut short", [](SaveGame& s) { s.state.commanders.back().name += "\xc3"; }, not_utf8},
+      {"a pending command's name",
+       [](SaveGame& s) {
+         s.pending.push_back(SetTemplate{CountryId(0), std::nullopt, "\xc0\x80", {1, 0, 0, 0}});
+       },
+       not_utf8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     SaveGame save = sim.to_save();
-    save.params.land_ratio = ratio;
-    EXPECT_EQ(save.write(path).error().display(), "invalid save: the land ratio is not a finite number");
+    c.spoil(save);
+    EXPECT_EQ(save.write(path).error().display(), c.text);
     EXPECT_EQ(slurp(path), older);
   }
+
+  // Such a command, once refused, leaves a game that saves and loads again.
+  sim.submit(SetTemplate{CountryId(0), std::nullopt, "\xc0\x80", {1, 0, 0, 0}});
+  EXPECT_EQ(sim.to_save().write(path).error().display(), not_utf8);
+  const TickReport report = sim.tick();
+  ASSERT_FALSE(report.rejected.empty());
+  EXPECT_EQ(report.rejected.front().reason, "template name is not valid UTF-8");
+  ASSERT_TRUE(sim.to_save().write(path));
+  const Simulation before = sim;
+  EXPECT_EQ(load_into(sim, path), "");
+  EXPECT_EQ(sim.world, before.world);
 }
 
 TEST(SaveFiles, AFailedWriteKeepsTheOlderSave) {

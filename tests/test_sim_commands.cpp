@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,6 +172,19 @@ TEST(CommandRefusals, SetTemplate) {
        [valid](auto&) {
          return SetTemplate{kAldoria, std::nullopt, "\xc2\xa0\xe3\x80\x80", valid};
        }},
+      // A name no save could read back.
+      {"template name is not valid UTF-8",
+       [valid](auto&) {
+         return SetTemplate{kAldoria, 9, "Bad\xff name", valid};
+       }},
+      {"template name is not valid UTF-8",
+       [valid](auto&) {
+         return SetTemplate{kAldoria, 9, "\xc0\x80", valid};
+       }},
+      {"template name is not valid UTF-8",
+       [valid](auto&) {
+         return SetTemplate{kAldoria, std::nullopt, " \xed\xa0\x80 ", valid};
+       }},
       {"no such template",
        [valid](auto&) {
          return SetTemplate{kAldoria, 3, "Mine", valid};
@@ -221,6 +235,12 @@ TEST(CommandRefusals, RecruitDivision) {
       {"not enough equipment",
        [](auto& w) {
          w.world.country(kAldoria).economy.equipment[1] = 11;
+         w.world.next_division = kIdCounterTop;
+         return RecruitDivision{kAldoria, 0, prov(0)};
+       }},
+      {"no division ids left",
+       [](auto& w) {
+         w.world.next_division = kIdCounterTop;
          return RecruitDivision{kAldoria, 0, prov(0)};
        }},
   });
@@ -318,6 +338,12 @@ TEST(CommandRefusals, SetAiAndCreateArmy) {
       {"country no longer exists",
        [](auto& w) {
          kill(w, kAldoria);
+         w.world.next_army = kIdCounterTop;
+         return CreateArmy{kAldoria};
+       }},
+      {"no army ids left",
+       [](auto& w) {
+         w.world.next_army = kIdCounterTop;
          return CreateArmy{kAldoria};
        }},
   });
@@ -630,6 +656,36 @@ TEST(CommandEffects, AssignToArmyCountsMembersOnceAndKeepsWhatWasDoneBeforeAFaul
   const WorldState before = sim.world;
   apply_ok(sim, AssignToArmy{kNobody, std::nullopt, {}});
   EXPECT_EQ(sim.world, before);
+}
+
+TEST(CommandEffects, AnArmySizeOfZeroCountsAsOne) {
+  // Two divisions an army at most, as the army rules count it; a raw 0 would refuse them all.
+  auto content = std::make_shared<Content>(*fixture::base_like_content());
+  content->rules.divisions_per_army = 0;
+  fixture::World w = fixture::World::small(content);
+  const ArmyId army = w.add_army(kAldoria);
+  const DivisionId a = w.add_division(kAldoria, prov(0));
+  const DivisionId b = w.add_division(kAldoria, prov(0));
+  const DivisionId c = w.add_division(kAldoria, prov(0));
+  Simulation sim = w.simulation();
+  apply_ok(sim, AssignToArmy{kAldoria, army, {a, b}});
+  TickReport report;
+  const Result<Unit, std::string> r = sim.apply(AssignToArmy{kAldoria, army, {c}}, report);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "army is full");
+}
+
+TEST(CommandEffects, TheLastIdsBeforeTheTopOfTheirCounters) {
+  fixture::World w = fixture::World::small();
+  w.world.next_division = kIdCounterTop - 1;
+  w.world.next_army = kIdCounterTop - 1;
+  Simulation sim = w.simulation();
+  apply_ok(sim, RecruitDivision{kAldoria, 0, prov(0)});
+  apply_ok(sim, CreateArmy{kAldoria});
+  EXPECT_EQ(sim.world.divisions.back().id, DivisionId(kIdCounterTop - 1));
+  EXPECT_EQ(sim.world.armies.back().id, ArmyId(kIdCounterTop - 1));
+  EXPECT_EQ(sim.world.next_division, kIdCounterTop);
+  EXPECT_EQ(sim.world.next_army, kIdCounterTop);
 }
 
 TEST(CommandEffects, AssignCommanderMovesHimBetweenArmies) {

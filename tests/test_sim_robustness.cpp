@@ -1,16 +1,22 @@
 // Hostile command streams: many commands of every kind with ids that are valid, on the edge
 // of their tables, or garbage, applied between ticks on a small world and on a generated one.
 // Nothing may crash, a refused command must leave the world as it was, and the world's
-// tables must stay consistent.
+// tables must stay consistent. Then games brought to the edges of the rules, which must run
+// on and save a game that loads again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "sim/mapgen.hpp"
+#include "sim/save.hpp"
 #include "sim/sim.hpp"
 #include "support/fixture.hpp"
 #include "support/hostile.hpp"
@@ -125,6 +131,158 @@ TEST(SimRobustness, GamesOnDegenerateMapParameters) {
     if (sim.world.countries.size() >= 2) wars.emplace_back(CountryId(0), CountryId(1));
     run_hostile(sim, c.width ^ c.countries, 3, 30, 30, wars);
     ASSERT_FALSE(HasFatalFailure());
+  }
+}
+
+// A map small enough to generate in a few milliseconds, with four countries on it.
+MapGenParams small_params() {
+  MapGenParams p = MapGenParams::defaults();
+  p.width = 240;
+  p.height = 120;
+  p.land_provinces = 60;
+  p.sea_provinces = 10;
+  p.countries = 4;
+  return p;
+}
+
+// Two countries with a land border, the first such pair in province order.
+std::pair<CountryId, CountryId> neighbours(const Simulation& sim) {
+  for (const ProvinceGeo& p : sim.geo.provinces) {
+    const std::optional<CountryId> a = sim.world.province(p.id).owner;
+    if (p.sea || !a) continue;
+    for (const ProvinceId n : p.neighbors) {
+      const std::optional<CountryId> b = sim.world.province(n).owner;
+      if (b && *b != *a) return {*a, *b};
+    }
+  }
+  return {CountryId(0), CountryId(1)};
+}
+
+std::size_t armies_of(const WorldState& w, CountryId country) {
+  return static_cast<std::size_t>(
+      std::count_if(w.armies.begin(), w.armies.end(), [&](const Army& a) { return a.owner == country; }));
+}
+
+TEST(SimRobustness, GamesAtTheEdgesOfTheRulesRunOnAndLoadAgain) {
+  struct Case {
+    const char* what;
+    std::function<void(Simulation&)> set_up;
+    int days;
+    // What the game must show afterwards, given every event and refusal of its ticks.
+    std::function<void(const Simulation&, const std::vector<Event>&, const std::vector<Rejected>&)> expect;
+  };
+  const auto refused = [](const std::vector<Rejected>& rejected, const std::string& reason) {
+    return std::count_if(rejected.begin(), rejected.end(), [&](const Rejected& r) { return r.reason == reason; });
+  };
+  auto zero_army_size = std::make_shared<Content>(*Content::base());
+  zero_army_size->rules.divisions_per_army = 0;
+  const Simulation start = Simulation::create(small_params());
+  const std::pair<CountryId, CountryId> pair = neighbours(start);
+  const CountryId attacker = pair.first;
+  const CountryId defender = pair.second;
+
+  const std::vector<Case> cases = {
+      {"a template name that is not UTF-8",
+       [](Simulation& sim) {
+         sim.submit(SetTemplate{CountryId(0), std::nullopt, "Bad\xff name", {1, 0, 0, 0}});
+       },
+       1,
+       [&](const Simulation& sim, const auto&, const auto& rejected) {
+         EXPECT_EQ(refused(rejected, "template name is not valid UTF-8"), 1);
+         EXPECT_EQ(sim.world.countries[0].military.templates.size(), 3u);
+       }},
+      {"every id counter at its top",
+       [](Simulation& sim) {
+         // Each country can raise a division at once, and the month turns on the way.
+         for (Country& c : sim.world.countries) c.military.manpower += 1000000;
+         for (auto& stock : sim.world.countries) {
+           for (std::uint64_t& e : stock.economy.equipment) e += 100000;
+         }
+         sim.world.date.hours = GameDate::from_ymd(1936, 2, 1).hours - 24 * 10;
+         sim.world.next_division = kIdCounterTop;
+         sim.world.next_army = kIdCounterTop;
+         sim.world.next_commander = kIdCounterTop;
+         for (Army& a : sim.world.armies) sim.submit(DisbandArmy{a.owner, a.id});
+       },
+       20,
+       [&](const Simulation& sim, const auto&, const auto& rejected) {
+         EXPECT_GT(refused(rejected, "no division ids left"), 0);
+         EXPECT_GT(refused(rejected, "no army ids left"), 0);
+         EXPECT_TRUE(sim.world.armies.empty());
+         EXPECT_EQ(sim.world.next_division, kIdCounterTop);
+         EXPECT_EQ(sim.world.next_army, kIdCounterTop);
+         EXPECT_EQ(sim.world.next_commander, kIdCounterTop);
+       }},
+      {"a country at war annexed to its last province",
+       [&](Simulation& sim) {
+         sim.submit(DeclareWar{attacker, defender});
+         for (std::size_t p = 0; p < sim.world.provinces.size(); ++p) {
+           if (sim.world.provinces[p].owner == defender) {
+             sim.submit(SetOwner{ProvinceId(static_cast<std::uint32_t>(p)), attacker});
+           }
+         }
+       },
+       2,
+       [&](const Simulation& sim, const auto& events, const auto&) {
+         EXPECT_EQ(std::count(events.begin(), events.end(), Event{Capitulated{defender, attacker}}), 1);
+         EXPECT_FALSE(sim.world.country(defender).alive);
+         EXPECT_TRUE(sim.world.enemies_of(defender).empty());
+         EXPECT_TRUE(std::none_of(sim.world.divisions.begin(), sim.world.divisions.end(),
+                                  [&](const Division& d) { return d.owner == defender; }));
+         EXPECT_EQ(armies_of(sim.world, defender), 0u);
+       }},
+      {"a country handed back to the computer with more divisions than an army holds",
+       [](Simulation& sim) {
+         const CountryId c(0);
+         sim.world.country(c).ai = false;
+         for (Army& a : sim.world.armies) {
+           if (a.owner == c) sim.submit(DisbandArmy{c, a.id});
+         }
+         for (int i = 0; i < 30; ++i) sim.world.spawn_division(c, 0, sim.world.country(c).capital, 0);
+         sim.submit(SetAi{c, true});
+       },
+       20,
+       [](const Simulation& sim, const auto&, const auto&) {
+         // One army is raised for them, and it waits empty.
+         EXPECT_EQ(armies_of(sim.world, CountryId(0)), 1u);
+       }},
+      {"a pack whose army size is 0",
+       [zero_army_size](Simulation& sim) {
+         sim = Simulation::with_content(small_params(), zero_army_size);
+         // Each country recruits every week: armies of two come and go with them.
+         for (Country& c : sim.world.countries) c.military.manpower += 1000000;
+       },
+       40,
+       [](const Simulation& sim, const auto&, const auto&) {
+         for (const Army& a : sim.world.armies) {
+           const auto members = std::count_if(sim.world.divisions.begin(), sim.world.divisions.end(),
+                                              [&](const Division& d) { return d.army == a.id; });
+           EXPECT_LE(members, 2) << "army " << a.id.value;
+         }
+         EXPECT_LE(sim.world.armies.size(), sim.world.divisions.size() + sim.world.countries.size());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Simulation sim = start;
+    c.set_up(sim);
+    std::vector<Event> events;
+    std::vector<Rejected> rejected;
+    for (int hour = 0; hour < 24 * c.days; ++hour) {
+      TickReport report = sim.tick();
+      events.insert(events.end(), report.events.begin(), report.events.end());
+      rejected.insert(rejected.end(), report.rejected.begin(), report.rejected.end());
+    }
+    c.expect(sim, events, rejected);
+    hostile::expect_consistent(sim, sim.geo.provinces.size(), sim.geo.states.size(), sim.world.countries.size());
+    ASSERT_FALSE(HasFatalFailure());
+
+    const std::string text = save::encode(sim.to_save());
+    auto read = save::parse_save(text);
+    ASSERT_TRUE(read) << read.error().text();
+    auto loaded = Simulation::from_save(std::move(read).value(), sim.content);
+    ASSERT_TRUE(loaded) << loaded.error().display();
+    EXPECT_EQ(loaded.value().world, sim.world);
   }
 }
 

@@ -470,6 +470,32 @@ TEST_F(Capitulation, ATakerWithoutLandOwnsLandAgain) {
   EXPECT_TRUE(w.world.country(kCendra).alive);
 }
 
+TEST_F(Capitulation, ACountryNoLongerAliveLeavesItsWarsAsIfItGaveUp) {
+  // Aldoria's land was all handed to Cendra, which is not at war with it, while Aldoria still
+  // holds Borvia's P2 and has a division there; Borvia and Cendra fight on. No one occupies
+  // Aldoria's land, so its enemies tie and the lower wins.
+  w.declare_war(kAldoria, kCendra);
+  w.declare_war(kBorvia, kCendra);
+  for (const std::uint32_t p : {0, 1, 4, 5}) w.set_owner(prov(p), kCendra);
+  w.world.country(kAldoria).alive = false;
+  w.world.country(kAldoria).economy.construction.push_back(ConstructionProject{ConstructionId(0), StateId(0), 5});
+  w.set_controller(prov(2), kAldoria);
+  w.add_division(kAldoria, prov(2));
+  const DivisionId other = w.add_division(kBorvia, prov(3));
+
+  EXPECT_EQ(check(), (std::vector<Event>{Capitulated{kAldoria, kBorvia}}));
+  EXPECT_EQ(w.world.province(prov(2)).controller, kBorvia);
+  EXPECT_EQ(w.world.province(prov(0)).owner, kCendra);
+  ASSERT_EQ(w.world.divisions.size(), 1u);
+  EXPECT_EQ(w.world.divisions[0].id, other);
+  EXPECT_EQ(w.world.wars, (std::vector<War>{War{kBorvia, kCendra, w.world.date}}));
+  EXPECT_FALSE(w.world.country(kAldoria).alive);
+  EXPECT_TRUE(w.world.country(kAldoria).economy.construction.empty());
+
+  // Out of its wars it is out of this rule too; a dead country at peace was never in it.
+  EXPECT_TRUE(check().empty());
+}
+
 TEST(DivisionsInBattle, AttackersThenDefendersPerBattle) {
   const std::vector<Battle> battles = {{prov(1), {DivisionId(4), DivisionId(2)}, {DivisionId(7)}},
                                        {prov(2), {DivisionId(1)}, {DivisionId(3), DivisionId(9)}}};

@@ -16,9 +16,9 @@ using fixture::prov;
 
 TEST(WorldState, RaisedDivisionIsFreshAndNumberedPerCountry) {
   fixture::World w = fixture::World::small();
-  const DivisionId a1 = w.world.spawn_division(kAldoria, 1, prov(0), 720);
-  const DivisionId b1 = w.world.spawn_division(kBorvia, 0, prov(3), 0);
-  const DivisionId a2 = w.world.spawn_division(kAldoria, 0, prov(1), 0);
+  const DivisionId a1 = w.world.spawn_division(kAldoria, 1, prov(0), 720).value();
+  const DivisionId b1 = w.world.spawn_division(kBorvia, 0, prov(3), 0).value();
+  const DivisionId a2 = w.world.spawn_division(kAldoria, 0, prov(1), 0).value();
   EXPECT_EQ(a1, DivisionId(0));
   EXPECT_EQ(b1, DivisionId(1));
   EXPECT_EQ(a2, DivisionId(2));
@@ -42,6 +42,15 @@ TEST(WorldState, RaisedDivisionIsFreshAndNumberedPerCountry) {
   // The division keeps its copy when the country's template changes.
   w.world.country(kAldoria).military.templates[1].name = "Renamed";
   EXPECT_EQ(w.world.division(a1)->template_.name, "Motorized Division");
+}
+
+TEST(WorldState, NoDivisionIsRaisedOnceTheCounterIsAtItsTop) {
+  fixture::World w = fixture::World::small();
+  w.world.next_division = kIdCounterTop - 1;
+  EXPECT_EQ(w.world.spawn_division(kAldoria, 0, prov(0), 0), DivisionId(kIdCounterTop - 1));
+  const WorldState before = w.world;
+  EXPECT_EQ(w.world.spawn_division(kAldoria, 0, prov(0), 0), std::nullopt);
+  EXPECT_EQ(w.world, before);
 }
 
 TEST(WorldState, DestroyedDivisionIdIsNeverFoundOrReused) {

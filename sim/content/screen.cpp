@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sim/content/load.hpp"
+#include "sim/utf8.hpp"
 
 namespace vardeck::content {
 
@@ -27,63 +28,9 @@ struct Finding {
   std::string description;
 };
 
-struct CodePoint {
-  char32_t value = 0;
-  std::size_t length = 1;
-  bool valid = false;
-};
-
-// Well-formed UTF-8 only (no overlong forms, surrogates or values above U+10FFFF): the rule of
-// the parser's own decoder.
-CodePoint decode(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) -> unsigned {
-    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0x100u;
-  };
-  const unsigned lead = byte(i);
-  if (lead < 0x80) return {lead, 1, true};
-  std::size_t length = 0;
-  char32_t value = 0;
-  unsigned low = 0x80;
-  unsigned high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {};
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    const unsigned b = byte(i + k);
-    if (b < low || b > high) return {};
-    low = 0x80;
-    high = 0xBF;
-    value = (value << 6) | (b & 0x3Fu);
-  }
-  return {value, length, true};
-}
-
-std::size_t first_invalid_byte(std::string_view text, std::size_t from) {
-  std::size_t i = from;
-  while (i < text.size()) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const CodePoint cp = decode(text, i);
-    if (!cp.valid) return i;
-    i += cp.length;
-  }
-  return text.size();
-}
+// The parser's own decoder takes exactly the well-formed UTF-8 of the shared reading.
+using utf8::CodePoint;
+using utf8::decode;
 
 // The code points for which the parser's whitespace test has no answer.
 bool breaks_whitespace_test(const CodePoint& cp) {
@@ -660,7 +607,7 @@ std::optional<Refusal> screen(std::string_view text) {
   // The parser skips a byte order mark; the other passes read what comes after it, as far as
   // the text decodes.
   const std::size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-  const std::string_view body = text.substr(start, first_invalid_byte(text, start) - start);
+  const std::string_view body = text.substr(start, utf8::first_invalid(text, start) - start);
   for (std::optional<Finding> f : {find_stray_character(body), Shadow(body).run()}) {
     if (f) f->offset += start;
     keep(std::move(f));

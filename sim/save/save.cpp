@@ -15,6 +15,7 @@
 #include "sim/overload.hpp"
 #include "sim/save/codec.hpp"
 #include "sim/save/records.hpp"
+#include "sim/utf8.hpp"
 
 namespace vardeck {
 namespace {
@@ -160,13 +161,16 @@ std::string SaveError::display() const {
 
 Result<Unit, SaveError> SaveGame::write(std::string_view path) const {
   if (auto refused = refuse_path(path)) return err(std::move(*refused));
-  // The encoding writes a land ratio that is not a number as null, which no load accepts:
-  // such a file would be reported saved and then never open, so it is refused before
-  // anything on disk is touched.
+  // A file no load accepts would be reported saved and then never open, in place of the
+  // save it replaced, so what would make one is refused before anything on disk is touched:
+  // a land ratio that is not a number, which the encoding writes as null, and a text that is
+  // not UTF-8, which the encoding copies as it is. Outside its texts the encoding is ASCII.
   if (!std::isfinite(params.land_ratio)) {
     return err(SaveError(SaveError::Invalid{"the land ratio is not a finite number"}));
   }
-  return replace_file(std::string(path), save::encode(*this));
+  std::string text = save::encode(*this);
+  if (!utf8::valid(text)) return err(SaveError(SaveError::Invalid{"a text is not valid UTF-8"}));
+  return replace_file(std::string(path), text);
 }
 
 Result<SaveGame, SaveError> SaveGame::read(std::string_view path) {

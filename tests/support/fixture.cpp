@@ -331,7 +331,7 @@ World World::small(std::shared_ptr<const Content> content) {
 
 DivisionId World::add_division(CountryId country, ProvinceId where, std::uint32_t template_index,
                                std::uint32_t training) {
-  return world.spawn_division(country, template_index, where, training);
+  return world.spawn_division(country, template_index, where, training).value();
 }
 
 Division& World::division(DivisionId id) {
