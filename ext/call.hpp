@@ -3,8 +3,9 @@
 // node's fails at once; otherwise the node is borrowed (shared by the read-only methods,
 // exclusively by the others) for the whole call, and a call that fails (a CallFailure thrown by
 // the method, or any other exception) prints one error naming the class, the method and the
-// reason, gives the node back and returns the result type's empty value. Nothing the method did
-// before it failed is undone.
+// reason, gives the node back and returns the result type's empty value (a script's call then
+// gets nil and the call error, see variant_call.hpp). Nothing the method did before it failed
+// is undone.
 #include <atomic>
 #include <cstdint>
 #include <exception>

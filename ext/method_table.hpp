@@ -11,6 +11,8 @@
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include <godot_cpp/core/class_db.hpp>
@@ -175,7 +177,7 @@ ext::EntryResult<decltype(Member)> VardeckGame::variant_call(const godot::Varian
     error = GDExtensionCallError{type, argument, expected};
     if constexpr (!std::is_void_v<ext::EntryResult<decltype(Member)>>) return ext::EntryResult<decltype(Member)>{};
   };
-  // Nothing below may touch the game, or even the engine's values, off the node's thread.
+  // Off the node's thread nothing but the one error may happen: no argument is even looked at.
   if (!access_.on_owner_thread()) {
     ext::report_failure(record.name, ext::kOtherThread);
     return refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
@@ -219,4 +221,4 @@ ext::EntryResult<decltype(Member)> VardeckGame::variant_call(const godot::Varian
   }
 }
 
-}  // namespace vardeck::ext
+}  // namespace vardeck
