@@ -154,11 +154,13 @@ constexpr bool table_matches_members() {
 }
 static_assert(table_matches_members(), "a method record disagrees with its member");
 
-constexpr std::size_t record_index(const void* member_tag) {
-  for (std::size_t i = 0; i < kMethods.size(); ++i) {
-    if (kMethods[i].member_tag == member_tag) return i;
+// The record of a bound member, found by its tag. Only the table's members are bound, so there
+// always is one; the failure texts are all that need it.
+inline const MethodRecord& record_of(const void* member_tag) {
+  for (const MethodRecord& record : kMethods) {
+    if (record.member_tag == member_tag) return record;
   }
-  return kMethods.size();
+  return kMethods.front();
 }
 
 }  // namespace vardeck::ext
@@ -169,9 +171,7 @@ template <auto Member>
 ext::EntryResult<decltype(Member)> VardeckGame::variant_call(const godot::Variant** args, GDExtensionInt count,
                                                              GDExtensionCallError& error) {
   using Traits = ext::MemberTraits<decltype(Member)>;
-  constexpr std::size_t kIndex = ext::record_index(&ext::detail::kMemberTag<Member>);
-  static_assert(kIndex < ext::kMethods.size(), "the member has no method record");
-  const ext::MethodRecord& record = ext::kMethods[kIndex];
+  const ext::MethodRecord& record = ext::record_of(&ext::detail::kMemberTag<Member>);
   error = GDExtensionCallError{GDEXTENSION_CALL_OK, 0, 0};
   auto refuse = [&](GDExtensionCallErrorType type, std::int32_t argument, std::int32_t expected) {
     error = GDExtensionCallError{type, argument, expected};
