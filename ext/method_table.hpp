@@ -5,6 +5,9 @@
 // arguments itself, so that no binding's own checks (or lack of them) decide what runs. The
 // record gives the engine the parameter names, the member gives the types; the compiler checks
 // the read-only flag and the parameter count against the member's const qualifier and arity.
+// The binding shows every vararg method to the engine as const and vararg, and gives it no
+// pointer call, so a script always comes through the checked entry; the record's read-only flag
+// still decides the node's access.
 #include <array>
 #include <cstddef>
 #include <cstdint>

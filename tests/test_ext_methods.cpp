@@ -347,27 +347,27 @@ TEST(ExtCalls, CallsFromAnotherThreadAreRefused) {
   ASSERT_TRUE(node.call("declare_war", {Variant(1), Variant(2)}).ok());
   const GameSnapshot before(node.game());
   std::vector<host::CallResult> results;
+  std::vector<std::string> direct_errors;
   std::thread([&] {
-    // Through the engine, and by a C++ caller of the member.
+    // Changing and read-only calls through the engine (bad arguments are not even looked at)...
     results.push_back(node.call("advance", {Variant(100.0), Variant(false), Variant(3), Variant(-1)}));
     results.push_back(node.call("declare_war", {Variant(3), Variant(4)}));
     results.push_back(node.call("province_info", {Variant()}));
+    // ...and a C++ caller of the member.
     host::ErrorCapture capture;
     node->new_game(7);
-    results.push_back(host::CallResult{});
-    results.back().errors = capture.take();
+    direct_errors = capture.take();
   }).join();
   const std::string refused = ": called from a thread other than the one that created the node";
-  const std::vector<std::string> methods = {"advance", "declare_war", "province_info", "new_game"};
+  const std::vector<std::string> methods = {"advance", "declare_war", "province_info"};
   ASSERT_EQ(results.size(), methods.size());
   for (std::size_t i = 0; i < results.size(); ++i) {
     SCOPED_TRACE(methods[i]);
-    if (i < 3) {
-      EXPECT_EQ(results[i].error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
-      EXPECT_EQ(results[i].value.get_type(), Variant::NIL);
-    }
+    EXPECT_EQ(results[i].error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
+    EXPECT_EQ(results[i].value.get_type(), Variant::NIL);
     EXPECT_EQ(results[i].errors, std::vector<std::string>{"VardeckGame." + methods[i] + refused});
   }
+  EXPECT_EQ(direct_errors, std::vector<std::string>{"VardeckGame.new_game" + refused});
   before.expect_same(node.game());
   EXPECT_TRUE(node.call("date").ok());
 }
