@@ -3,6 +3,8 @@
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/string.hpp>
 
+#include <exception>
+#include <new>
 #include <string>
 
 namespace vardeck::ext {
@@ -20,22 +22,39 @@ void report_failure(std::string_view method, std::string_view reason) {
   ERR_PRINT(godot::String::utf8(text.data(), static_cast<int64_t>(text.size())));
 }
 
-bool AccessCounter::acquire(Access access) {
-  if (access == Access::shared) {
-    if (state_ < 0) return false;
-    ++state_;
-    return true;
+void report_current_exception(std::string_view method) {
+  try {
+    throw;
+  } catch (const CallFailure& failure) {
+    report_failure(method, failure.what());
+  } catch (const std::bad_alloc&) {
+    report_failure(method, "out of memory");
+  } catch (const std::exception& e) {
+    report_failure(method, std::string("internal error: ") + e.what());
+  } catch (...) {
+    report_failure(method, "internal error");
   }
-  if (state_ != 0) return false;
-  state_ = -1;
-  return true;
+}
+
+bool AccessCounter::acquire(Access access) {
+  int seen = state_.load(std::memory_order_relaxed);
+  if (access == Access::shared) {
+    // A failed exchange means another caller changed the count in between: look again, since
+    // another shared call is no reason to fail.
+    while (seen >= 0) {
+      if (state_.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire, std::memory_order_relaxed)) return true;
+    }
+    return false;
+  }
+  seen = 0;
+  return state_.compare_exchange_strong(seen, -1, std::memory_order_acquire, std::memory_order_relaxed);
 }
 
 void AccessCounter::release(Access access) {
   if (access == Access::shared) {
-    --state_;
+    state_.fetch_sub(1, std::memory_order_release);
   } else {
-    state_ = 0;
+    state_.store(0, std::memory_order_release);
   }
 }
 

@@ -1,16 +1,29 @@
 #pragma once
 // The script methods of VardeckGame as data, in registration order: name, parameter names,
 // whether the method only reads the game, and the member that implements it. Registration
-// binds each member under its name and parameter names; the engine takes a member's const
-// qualifier as the read-only flag, so the compiler checks that flag and the parameter count
-// against the member.
+// binds each method as a vararg method whose entry (VardeckGame::variant_call) checks the
+// arguments itself, so that no binding's own checks (or lack of them) decide what runs. The
+// record gives the engine the parameter names, the member gives the types; the compiler checks
+// the read-only flag and the parameter count against the member's const qualifier and arity.
+// The binding shows every vararg method to the engine as const and vararg, and gives it no
+// pointer call, so a script always comes through the checked entry; the record's read-only flag
+// still decides the node's access.
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <initializer_list>
+#include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/core/object.hpp>
+#include <godot_cpp/core/property_info.hpp>
+#include <godot_cpp/core/type_info.hpp>
 
+#include "ext/variant_call.hpp"
 #include "ext/vardeck_game.hpp"
 
 namespace vardeck::ext {
@@ -25,30 +38,35 @@ struct MethodRecord {
   void (*bind)(const MethodRecord&) = nullptr;  // registers the member with the engine
   std::size_t member_arity = 0;
   bool member_const = false;
+  const void* member_tag = nullptr;  // tells the records apart by their member
 };
 
 namespace detail {
 
-template <class Member>
-struct MemberTraits;
-template <class R, class C, class... A>
-struct MemberTraits<R (C::*)(A...)> {
-  static constexpr std::size_t arity = sizeof...(A);
-  static constexpr bool is_const = false;
-};
-template <class R, class C, class... A>
-struct MemberTraits<R (C::*)(A...) const> {
-  static constexpr std::size_t arity = sizeof...(A);
-  static constexpr bool is_const = true;
-};
+template <auto Member>
+inline constexpr char kMemberTag = 0;
 
 template <auto Member>
 void bind_member(const MethodRecord& record) {
-  constexpr std::size_t arity = MemberTraits<decltype(Member)>::arity;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    godot::ClassDB::bind_method(godot::D_METHOD(record.name, record.parameters[I]...), Member);
+  using Traits = MemberTraits<decltype(Member)>;
+  godot::MethodInfo info;
+  info.name = godot::StringName(record.name);
+  info.flags = GDEXTENSION_METHOD_FLAGS_DEFAULT | (record.read_only ? GDEXTENSION_METHOD_FLAG_CONST : 0);
+  if constexpr (!std::is_void_v<typename Traits::Result>) {
+    info.return_val = godot::GetTypeInfo<std::decay_t<typename Traits::Result>>::get_class_info();
   }
-  (std::make_index_sequence<arity>{});
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (info.arguments.push_back([&] {
+      godot::PropertyInfo argument =
+          godot::GetTypeInfo<std::tuple_element_t<I, typename Traits::Parameters>>::get_class_info();
+      argument.name = godot::StringName(record.parameters[I]);
+      return argument;
+    }()),
+     ...);
+  }
+  (std::make_index_sequence<Traits::arity>{});
+  godot::ClassDB::bind_vararg_method(info.flags, godot::StringName(record.name),
+                                     &VardeckGame::template variant_call<Member>, info);
 }
 
 template <auto Member>
@@ -65,6 +83,7 @@ constexpr MethodRecord method(const char* name, std::initializer_list<const char
   record.bind = &bind_member<Member>;
   record.member_arity = MemberTraits<decltype(Member)>::arity;
   record.member_const = MemberTraits<decltype(Member)>::is_const;
+  record.member_tag = &kMemberTag<Member>;
   return record;
 }
 
@@ -138,4 +157,71 @@ constexpr bool table_matches_members() {
 }
 static_assert(table_matches_members(), "a method record disagrees with its member");
 
+// The record of a bound member, found by its tag. Only the table's members are bound, so there
+// always is one; the failure texts are all that need it.
+inline const MethodRecord& record_of(const void* member_tag) {
+  for (const MethodRecord& record : kMethods) {
+    if (record.member_tag == member_tag) return record;
+  }
+  return kMethods.front();
+}
+
 }  // namespace vardeck::ext
+
+namespace vardeck {
+
+template <auto Member>
+ext::EntryResult<decltype(Member)> VardeckGame::variant_call(const godot::Variant** args, GDExtensionInt count,
+                                                             GDExtensionCallError& error) {
+  using Traits = ext::MemberTraits<decltype(Member)>;
+  const ext::MethodRecord& record = ext::record_of(&ext::detail::kMemberTag<Member>);
+  error = GDExtensionCallError{GDEXTENSION_CALL_OK, 0, 0};
+  auto refuse = [&](GDExtensionCallErrorType type, std::int32_t argument, std::int32_t expected) {
+    error = GDExtensionCallError{type, argument, expected};
+    if constexpr (!std::is_void_v<ext::EntryResult<decltype(Member)>>) return ext::EntryResult<decltype(Member)>{};
+  };
+  // Off the node's thread nothing but the one error may happen: no argument is even looked at.
+  if (!access_.on_owner_thread()) {
+    ext::report_failure(record.name, ext::kOtherThread);
+    return refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
+  }
+  try {
+    if (count != static_cast<GDExtensionInt>(Traits::arity)) {
+      ext::report_failure(record.name, ext::count_reason(Traits::arity, count));
+      return refuse(count < static_cast<GDExtensionInt>(Traits::arity) ? GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS
+                                                                        : GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS,
+                    0, static_cast<std::int32_t>(Traits::arity));
+    }
+    constexpr auto kTypes = []<std::size_t... I>(std::index_sequence<I...>) {
+      return std::array<GDExtensionVariantType, sizeof...(I) + 1>{
+          godot::GetTypeInfo<std::tuple_element_t<I, typename Traits::Parameters>>::VARIANT_TYPE...,
+          GDEXTENSION_VARIANT_TYPE_NIL};
+    }(std::make_index_sequence<Traits::arity>{});
+    for (std::size_t i = 0; i < Traits::arity; ++i) {
+      const auto type = static_cast<godot::Variant::Type>(kTypes[i]);
+      std::string reason;
+      if (!ext::argument_fits(*args[i], type, reason)) {
+        ext::report_failure(record.name, ext::argument_reason(i, record.parameters[i], reason));
+        return refuse(GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, static_cast<std::int32_t>(i),
+                      static_cast<std::int32_t>(type));
+      }
+    }
+    const std::uint64_t failures_before = access_.failures();
+    auto run = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return (this->*Member)(static_cast<std::tuple_element_t<I, typename Traits::Parameters>>(*args[I])...);
+    };
+    if constexpr (std::is_void_v<typename Traits::Result>) {
+      run(std::make_index_sequence<Traits::arity>{});
+      if (access_.failures() != failures_before) refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
+    } else {
+      godot::Variant value(run(std::make_index_sequence<Traits::arity>{}));
+      if (access_.failures() != failures_before) return refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
+      return ext::EntryResult<decltype(Member)>{std::move(value)};
+    }
+  } catch (...) {
+    ext::report_current_exception(record.name);
+    return refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
+  }
+}
+
+}  // namespace vardeck

@@ -2,14 +2,42 @@
 // the engine's do where the extension and its tests rely on them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <godot_cpp/classes/image.hpp>
+#include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <vardeck_host/host.hpp>
 
 namespace vardeck {
+
+// A class bound both ways, to show what the binding does with a script's arguments.
+class BindProbe : public godot::Object {
+  GDCLASS(BindProbe, godot::Object)
+
+ public:
+  void set_value(std::int64_t value) { last = value; }
+  std::int64_t take(const godot::Variant** args, GDExtensionInt count, GDExtensionCallError& error) {
+    error.error = GDEXTENSION_CALL_OK;
+    seen = count > 0 ? *args[0] : godot::Variant();
+    return count;
+  }
+
+  std::int64_t last = -1;
+  godot::Variant seen;
+
+ protected:
+  static void _bind_methods() {
+    godot::ClassDB::bind_method(godot::D_METHOD("set_value", "value"), &BindProbe::set_value);
+    godot::MethodInfo info("take", godot::PropertyInfo(godot::Variant::INT, "value"));
+    info.flags = GDEXTENSION_METHOD_FLAG_NORMAL;
+    godot::ClassDB::bind_vararg_method(GDEXTENSION_METHOD_FLAG_NORMAL, "take", &BindProbe::take, info);
+  }
+};
+
 namespace {
 
 using godot::Variant;
@@ -131,6 +159,42 @@ TEST(ExtEngine, ImagesFromRawData) {
   EXPECT_TRUE(godot::Image::create_from_data(3, 2, false, godot::Image::FORMAT_L8, short_data).is_null());
   EXPECT_TRUE(godot::Image::create_from_data(0, 2, false, godot::Image::FORMAT_L8, {}).is_null());
   EXPECT_EQ(capture.take().size(), 2u);
+}
+
+// The stand-in binding is no stricter than the real one: a typed method still runs after a
+// type error, with the loosely converted value; only a wrong count stops it. A vararg method
+// gets the arguments untouched and is flagged const and vararg whatever it asked for.
+TEST(ExtEngine, BoundMethodsCheckNoMoreThanTheBinding) {
+  if (!godot::ClassDB::class_exists("BindProbe")) godot::ClassDB::register_class<BindProbe>();
+  host::Instance instance("BindProbe");
+  BindProbe& probe = *instance.as<BindProbe>();
+
+  const host::CallResult converted = host::call(instance.get(), "set_value", {Variant("7")});
+  EXPECT_EQ(converted.error.error, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(converted.error.argument, 0);
+  EXPECT_EQ(probe.last, 7);
+  probe.last = -1;
+  EXPECT_EQ(host::call(instance.get(), "set_value", {}).error.error, GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS);
+  EXPECT_EQ(host::call(instance.get(), "set_value", {Variant(1), Variant(2)}).error.error,
+            GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS);
+  EXPECT_EQ(probe.last, -1);
+
+  const host::CallResult taken = host::call(instance.get(), "take", {Variant("x"), Variant(2)});
+  EXPECT_TRUE(taken.ok());
+  EXPECT_EQ(host::typed_text(taken.value), "2");
+  EXPECT_EQ(host::typed_text(probe.seen), "\"x\"");
+
+  const std::optional<host::Class> cls = host::class_info("BindProbe");
+  ASSERT_TRUE(cls.has_value());
+  ASSERT_EQ(cls->methods.size(), 2u);
+  EXPECT_EQ(cls->methods[0].flags, GDEXTENSION_METHOD_FLAGS_DEFAULT);
+  const host::Method& take = cls->methods[1];
+  EXPECT_EQ(take.flags, GDEXTENSION_METHOD_FLAGS_DEFAULT | GDEXTENSION_METHOD_FLAG_CONST | GDEXTENSION_METHOD_FLAG_VARARG);
+  ASSERT_EQ(take.parameters.size(), 1u);
+  EXPECT_EQ(take.parameters[0].name, "value");
+  EXPECT_EQ(take.parameters[0].type, Variant::INT);
+  EXPECT_TRUE(take.has_result);
+  EXPECT_EQ(take.result.type, Variant::INT);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // VardeckGame's registration and the road of every call: the method table as the engine sees
-// it, the binding's argument checks, the failing-call path, the node's access counter, the
-// main-thread rule and the narrowing of script integers.
+// it, the extension's own argument checks, the failing-call path, the node's access counter,
+// the node's thread and the narrowing of script integers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "ext/ids.hpp"
 #include "ext/method_table.hpp"
 #include "support/ext_host.hpp"
+#include "support/world_digest.hpp"
 
 namespace vardeck {
 namespace {
@@ -120,54 +123,127 @@ TEST(ExtRegistration, TheClassHasExactlyTheTableMethodsInOrder) {
       EXPECT_EQ(got.result.type, *want.result);
       EXPECT_EQ(got.result.class_name, *want.result == IMAGE ? "Image" : "");
     }
-    const bool is_const = (got.flags & GDEXTENSION_METHOD_FLAG_CONST) != 0;
-    EXPECT_EQ(is_const, want.read_only);
-    // A normal method: neither static, virtual nor variadic.
-    EXPECT_EQ(got.flags & ~GDEXTENSION_METHOD_FLAG_CONST, GDEXTENSION_METHOD_FLAGS_DEFAULT);
-    read_only += is_const ? 1 : 0;
+    // Every method is bound as a vararg method so that the extension sees the script's
+    // arguments unconverted; the binding flags each of those const and vararg, whatever the
+    // method record says.
+    EXPECT_EQ(got.flags, GDEXTENSION_METHOD_FLAGS_DEFAULT | GDEXTENSION_METHOD_FLAG_CONST | GDEXTENSION_METHOD_FLAG_VARARG);
   }
-  EXPECT_EQ(read_only, 29);
-  // The data table the registration was made from says the same.
+  // The read-only flag lives in the data table the registration was made from (the compiler
+  // checks it against each member's const qualifier), and decides the node's access.
   ASSERT_EQ(ext::kMethods.size(), kExpected.size());
   for (std::size_t i = 0; i < kExpected.size(); ++i) {
     EXPECT_EQ(ext::kMethods[i].name, kExpected[i].name);
     EXPECT_EQ(ext::kMethods[i].read_only, kExpected[i].read_only);
+    read_only += ext::kMethods[i].read_only ? 1 : 0;
   }
+  EXPECT_EQ(read_only, 29);
 }
 
-// A refused variant call: one error naming the class and the method, and the reason.
-void expect_refused(const host::CallResult& r, GDExtensionCallErrorType error, const std::string& method) {
-  EXPECT_EQ(r.error.error, error);
-  ASSERT_EQ(r.errors.size(), 1u) << method;
-  EXPECT_NE(r.errors[0].find("'" + method + "'"), std::string::npos) << r.errors[0];
-  EXPECT_NE(r.errors[0].find("VardeckGame"), std::string::npos) << r.errors[0];
-  EXPECT_EQ(r.value.get_type(), Variant::NIL);
+// What a refused call may not have touched: the game, its queue, its content and its clock.
+struct GameSnapshot {
+  std::uint64_t world = 0;
+  std::vector<Command> pending;
+  std::shared_ptr<const Content> content;
+  double hour_accumulator = 0.0;
+
+  explicit GameSnapshot(const VardeckGame& game)
+      : world(testing::digest(game.simulation().world)),
+        pending(game.simulation().pending),
+        content(game.simulation().content),
+        hour_accumulator(game.hour_accumulator()) {}
+
+  void expect_same(const VardeckGame& game) const {
+    EXPECT_EQ(testing::digest(game.simulation().world), world);
+    EXPECT_TRUE(game.simulation().pending == pending);
+    EXPECT_EQ(game.simulation().content, content);
+    EXPECT_EQ(game.hour_accumulator(), hour_accumulator);
+  }
+};
+
+godot::PackedInt64Array one_id(std::int64_t id) {
+  godot::PackedInt64Array ids;
+  ids.push_back(id);
+  return ids;
 }
 
-TEST(ExtCalls, ArgumentCountAndTypesAreCheckedBeforeTheMethodRuns) {
-  test::Node node;
-  // Too few, too many, and a Dictionary where an int belongs.
-  expect_refused(node.call("province_info"), GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS, "province_info");
-  expect_refused(node.call("province_info", {Variant(1), Variant(2)}), GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS,
-                 "province_info");
-  const host::CallResult wrong = node.call("province_info", {Variant(godot::Dictionary())});
-  expect_refused(wrong, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, "province_info");
-  EXPECT_EQ(wrong.error.argument, 0);
-  EXPECT_EQ(wrong.error.expected, Variant::INT);
-  EXPECT_NE(wrong.errors[0].find("argument 1 from Dictionary to int"), std::string::npos) << wrong.errors[0];
-
-  // The first argument that does not convert stops the call: advance runs no tick.
-  const host::CallResult bad_speed =
-      node.call("advance", {Variant(10.0), Variant(false), Variant("fast"), Variant(-1)});
-  expect_refused(bad_speed, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, "advance");
-  EXPECT_EQ(bad_speed.error.argument, 2);
-  EXPECT_EQ(node->simulation().world.date, GameDate::from_ymd(1936, 1, 1));
-
-  // An Array parameter refuses a typed array; an untyped one goes through.
+TEST(ExtCalls, BadArgumentsFailTheCallBeforeTheMethodRuns) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   godot::Array typed;
   typed.set_typed(Variant::DICTIONARY, godot::StringName(), Variant());
-  expect_refused(node.call("load_content", {Variant(typed), Variant(1)}), GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT,
-                 "load_content");
+  struct Case {
+    std::string method;
+    std::vector<Variant> args;
+    GDExtensionCallErrorType error;
+    std::int32_t argument;
+    std::int32_t expected;  // the parameter count, or the type of the refused argument
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"province_info", {}, GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1,
+       "VardeckGame.province_info: expected 1 argument(s), got 0"},
+      {"declare_war", {}, GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 2,
+       "VardeckGame.declare_war: expected 2 argument(s), got 0"},
+      {"declare_war", {Variant(1), Variant(2), Variant(3)}, GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS, 0, 2,
+       "VardeckGame.declare_war: expected 2 argument(s), got 3"},
+      {"date", {Variant(1)}, GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS, 0, 0,
+       "VardeckGame.date: expected 0 argument(s), got 1"},
+      // int: a text that reads as a number, a Dictionary, nil.
+      {"new_game", {Variant("7")}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, Variant::INT,
+       "VardeckGame.new_game: argument 1 (seed): cannot convert it from String to int"},
+      {"declare_war", {Variant(godot::Dictionary()), Variant(3)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0,
+       Variant::INT, "VardeckGame.declare_war: argument 1 (country): cannot convert it from Dictionary to int"},
+      {"declare_war", {Variant(1), Variant()}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 1, Variant::INT,
+       "VardeckGame.declare_war: argument 2 (target): cannot convert it from Nil to int"},
+      // float, bool, String.
+      {"advance", {Variant("1"), Variant(false), Variant(0), Variant(-1)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT,
+       0, Variant::FLOAT, "VardeckGame.advance: argument 1 (delta): cannot convert it from String to float"},
+      {"advance", {Variant(10.0), Variant("no"), Variant(0), Variant(-1)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT,
+       1, Variant::BOOL, "VardeckGame.advance: argument 2 (paused): cannot convert it from String to bool"},
+      {"advance", {Variant(10.0), Variant(false), Variant("fast"), Variant(-1)},
+       GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 2, Variant::INT,
+       "VardeckGame.advance: argument 3 (speed): cannot convert it from String to int"},
+      {"load_game", {Variant(5)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, Variant::STRING,
+       "VardeckGame.load_game: argument 1 (path): cannot convert it from int to String"},
+      // Array: another kind, and a typed array.
+      {"load_content", {Variant(godot::Dictionary()), Variant(1)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0,
+       Variant::ARRAY, "VardeckGame.load_content: argument 1 (packs): cannot convert it from Dictionary to Array"},
+      {"load_content", {Variant(typed), Variant(1)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, Variant::ARRAY,
+       "VardeckGame.load_content: argument 1 (packs): a typed Array is given where an untyped one is taken"},
+      // Packed arrays.
+      {"add_template", {Variant(0), Variant("t"), Variant("1, 2")}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 2,
+       Variant::PACKED_INT32_ARRAY,
+       "VardeckGame.add_template: argument 3 (battalions): cannot convert it from String to PackedInt32Array"},
+      {"assign_to_army", {Variant(0), Variant(0), Variant(5)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 2,
+       Variant::PACKED_INT64_ARRAY,
+       "VardeckGame.assign_to_army: argument 3 (ids): cannot convert it from int to PackedInt64Array"},
+      {"set_army_order", {Variant(0), Variant(0), Variant("hold"), Variant(godot::Dictionary()), Variant(1.5)},
+       GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 3, Variant::PACKED_INT64_ARRAY,
+       "VardeckGame.set_army_order: argument 4 (provinces): cannot convert it from Dictionary to PackedInt64Array"},
+      // A float that an int parameter takes must have an integer value.
+      {"advance", {Variant(1.0), Variant(false), Variant(nan), Variant(-1)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT,
+       2, Variant::INT, "VardeckGame.advance: argument 3 (speed): the float nan has no int value"},
+      {"declare_war", {Variant(inf), Variant(3)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, Variant::INT,
+       "VardeckGame.declare_war: argument 1 (country): the float inf has no int value"},
+      {"new_game", {Variant(-inf)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, Variant::INT,
+       "VardeckGame.new_game: argument 1 (seed): the float -inf has no int value"},
+      {"new_game", {Variant(9223372036854775808.0)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, Variant::INT,
+       "VardeckGame.new_game: argument 1 (seed): the float 9.2233720368548e+18 has no int value"},
+  };
+  test::Node node;
+  // Something queued already, so that a queue left alone is not merely empty.
+  ASSERT_TRUE(node.call("declare_war", {Variant(1), Variant(2)}).ok());
+  const GameSnapshot before(node.game());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const host::CallResult r = node.call(c.method, c.args);
+    EXPECT_EQ(r.error.error, c.error);
+    EXPECT_EQ(r.error.argument, c.argument);
+    EXPECT_EQ(r.error.expected, c.expected);
+    EXPECT_EQ(r.errors, std::vector<std::string>{c.message});
+    EXPECT_EQ(r.value.get_type(), Variant::NIL);
+    before.expect_same(node.game());
+  }
 }
 
 TEST(ExtCalls, StrictConversionsAreAccepted) {
@@ -177,32 +253,46 @@ TEST(ExtCalls, StrictConversionsAreAccepted) {
   ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0]);
   // 1 second at speed 2 (24 hours per second) is one game day.
   EXPECT_EQ(host::typed_text(node.call("date").value), "PackedInt32Array[1936, 1, 2, 0]");
+  // The largest float below 2^63 still has an int value; a StringName is taken for a String.
+  EXPECT_TRUE(node.call("at_war", {Variant(9223372036854774784.0), Variant(-9223372036854775808.0)}).ok());
+  EXPECT_TRUE(node.call("can_build", {Variant(0), Variant(0), Variant(0)}).ok());
+  EXPECT_EQ(node.call("load_game", {Variant(godot::StringName("/nonexistent-dir/x.json"))}).error.error,
+            GDEXTENSION_CALL_OK);
   // An unknown method is refused by the engine.
-  expect_refused(node.call("no_such_method"), GDEXTENSION_CALL_ERROR_INVALID_METHOD, "no_such_method");
+  const host::CallResult unknown = node.call("no_such_method");
+  EXPECT_EQ(unknown.error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
+  EXPECT_EQ(unknown.errors,
+            std::vector<std::string>{"Invalid call. Nonexistent function 'no_such_method' in base 'VardeckGame'."});
 }
 
-TEST(ExtCalls, AFailedCallPrintsOneErrorAndLeavesTheNodeUsable) {
+TEST(ExtCalls, AFailedCallPrintsOneErrorReturnsNilAndLeavesTheNodeUsable) {
   test::Node node;
   // Ids past the end of their tables: one error naming the class, the method and the reason.
   for (const char* method : {"province_info", "state_info", "country_info", "army_info"}) {
     const host::CallResult r = node.call(method, {Variant(-1)});
-    EXPECT_EQ(r.error.error, GDEXTENSION_CALL_OK);
+    EXPECT_EQ(r.error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
+    EXPECT_EQ(r.value.get_type(), Variant::NIL);
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].rfind(std::string("VardeckGame.") + method + ": ", 0), 0u) << r.errors[0];
   }
   // A changing method fails the same way: a route search toward a province past the map.
   const Division& division = node->simulation().world.divisions.front();
-  godot::PackedInt64Array ids;
-  ids.push_back(division.id.value);
   const host::CallResult changing =
-      node.call("move_divisions", {Variant(division.owner.value), Variant(ids), Variant(-1)});
+      node.call("move_divisions", {Variant(division.owner.value), Variant(one_id(division.id.value)), Variant(-1)});
+  EXPECT_EQ(changing.error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
+  EXPECT_EQ(changing.value.get_type(), Variant::NIL);
   ASSERT_EQ(changing.errors.size(), 1u);
   EXPECT_EQ(changing.errors[0].rfind("VardeckGame.move_divisions: ", 0), 0u);
   // The access was given back: read-only and changing calls both run normally afterwards.
   EXPECT_TRUE(node.call("date").ok());
   const host::CallResult advanced = node.call("advance", {Variant(0.5), Variant(false), Variant(0), Variant(-1)});
   EXPECT_TRUE(advanced.ok());
+  EXPECT_EQ(advanced.value.get_type(), Variant::DICTIONARY);
   EXPECT_EQ(host::typed_text(node.call("date").value), "PackedInt32Array[1936, 1, 1, 1]");
+  // A method without a result answers nil when it succeeds, too.
+  const host::CallResult queued = node.call("declare_war", {Variant(1), Variant(2)});
+  EXPECT_TRUE(queued.ok());
+  EXPECT_EQ(queued.value.get_type(), Variant::NIL);
 }
 
 TEST(ExtCalls, TheAccessCounterRefusesOverlappingCalls) {
@@ -229,6 +319,9 @@ TEST(ExtCalls, TheAccessCounterRefusesOverlappingCalls) {
   // A failure inside gives the access back as well.
   ext::guarded_call(counter, ext::Access::exclusive, "failing", []() -> int { ext::fail("broken"); });
   EXPECT_EQ(ext::guarded_call(counter, ext::Access::exclusive, "after", [] { return 5; }), 5);
+  // Each refused access and each failed body is counted, so the engine's entry can tell the
+  // engine that the call failed.
+  EXPECT_EQ(counter.failures(), 4u);
 
   EXPECT_EQ(capture.take(), (std::vector<std::string>{
                                 "VardeckGame.inner_read: the node is busy with another call",
@@ -251,13 +344,58 @@ TEST(ExtCalls, ExceptionsNeverLeaveTheCall) {
 
 TEST(ExtCalls, CallsFromAnotherThreadAreRefused) {
   test::Node node;
-  host::CallResult result;
-  std::thread([&] { result = node.call("date"); }).join();
-  EXPECT_EQ(result.error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
-  ASSERT_EQ(result.errors.size(), 1u);
-  EXPECT_NE(result.errors[0].find("main thread"), std::string::npos);
-  EXPECT_NE(result.errors[0].find("'date' in base 'VardeckGame'"), std::string::npos);
+  ASSERT_TRUE(node.call("declare_war", {Variant(1), Variant(2)}).ok());
+  const GameSnapshot before(node.game());
+  std::vector<host::CallResult> results;
+  std::vector<std::string> direct_errors;
+  std::thread([&] {
+    // Changing and read-only calls through the engine (bad arguments are not even looked at)...
+    results.push_back(node.call("advance", {Variant(100.0), Variant(false), Variant(3), Variant(-1)}));
+    results.push_back(node.call("declare_war", {Variant(3), Variant(4)}));
+    results.push_back(node.call("province_info", {Variant()}));
+    // ...and a C++ caller of the member.
+    host::ErrorCapture capture;
+    node->new_game(7);
+    direct_errors = capture.take();
+  }).join();
+  const std::string refused = ": called from a thread other than the one that created the node";
+  const std::vector<std::string> methods = {"advance", "declare_war", "province_info"};
+  ASSERT_EQ(results.size(), methods.size());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    SCOPED_TRACE(methods[i]);
+    EXPECT_EQ(results[i].error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
+    EXPECT_EQ(results[i].value.get_type(), Variant::NIL);
+    EXPECT_EQ(results[i].errors, std::vector<std::string>{"VardeckGame." + methods[i] + refused});
+  }
+  EXPECT_EQ(direct_errors, std::vector<std::string>{"VardeckGame.new_game" + refused});
+  before.expect_same(node.game());
   EXPECT_TRUE(node.call("date").ok());
+}
+
+TEST(ExtCalls, TheAccessCounterHoldsAcrossThreads) {
+  // A caller that ignores the thread rule still cannot get an access that conflicts with one
+  // held elsewhere.
+  ext::AccessCounter counter;
+  ASSERT_TRUE(counter.acquire(ext::Access::exclusive));
+  bool shared = true;
+  bool exclusive = true;
+  std::thread([&] {
+    shared = counter.acquire(ext::Access::shared);
+    exclusive = counter.acquire(ext::Access::exclusive);
+  }).join();
+  EXPECT_FALSE(shared);
+  EXPECT_FALSE(exclusive);
+  counter.release(ext::Access::exclusive);
+  ASSERT_TRUE(counter.acquire(ext::Access::shared));
+  std::thread([&] {
+    shared = counter.acquire(ext::Access::shared);
+    exclusive = counter.acquire(ext::Access::exclusive);
+    if (shared) counter.release(ext::Access::shared);
+  }).join();
+  EXPECT_TRUE(shared);
+  EXPECT_FALSE(exclusive);
+  counter.release(ext::Access::shared);
+  EXPECT_TRUE(counter.acquire(ext::Access::exclusive));
 }
 
 TEST(ExtNarrowing, ScriptIntegersKeepTheirLowBits) {

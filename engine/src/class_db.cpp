@@ -58,8 +58,8 @@ ClassDB::ClassInfo &ClassDB::add_class(const StringName &p_name, const StringNam
 }
 
 MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, const MethodDefinition &p_definition) {
-	(void)p_flags;
 	std::unique_ptr<MethodBind> bind(p_bind);
+	bind->set_hint_flags(p_flags);
 	const StringName class_name = bind->get_instance_class();
 	ClassInfo *info = find_class(class_name);
 	if (info == nullptr) {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 namespace vardeck::host {
 
@@ -22,11 +21,6 @@ std::mutex &capture_mutex() {
 ErrorCapture *&innermost_capture() {
 	static ErrorCapture *capture = nullptr;
 	return capture;
-}
-
-std::thread::id &main_thread() {
-	static std::thread::id id = std::this_thread::get_id();
-	return id;
 }
 
 // The engine hands the library no functions in the stand-in: the binding is linked in.
@@ -136,7 +130,6 @@ bool ErrorCapture::deliver(const std::string &p_text) {
 }
 
 Extension::Extension(GDExtensionInitializationFunction p_entry, GDExtensionInitializationLevel p_up_to) {
-	main_thread() = std::this_thread::get_id();
 	entered_ = p_entry(&no_function, &library_token, &initialization_) != 0;
 	if (entered_) {
 		initialize_up_to(p_up_to);
@@ -201,11 +194,7 @@ CallResult call(godot::Object *p_object, std::string_view p_method, const std::v
 		godot::_err_print_error("call", __FILE__, __LINE__, p_reason);
 	};
 
-	if (std::this_thread::get_id() != main_thread()) {
-		refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD,
-				godot::String("Invalid call to function '") + method_name + godot::String("' in base '") + class_name +
-						godot::String("': called from a thread other than the engine's main thread."));
-	} else if (p_object == nullptr) {
+	if (p_object == nullptr) {
 		refuse(GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL, godot::String("Invalid call to function '") + method_name + godot::String("' on a null instance."));
 	} else if (godot::MethodBind *bind = godot::ClassDB::get_method(godot::StringName(class_name), godot::StringName(method_name))) {
 		std::vector<const godot::Variant *> pointers;
@@ -214,26 +203,6 @@ CallResult call(godot::Object *p_object, std::string_view p_method, const std::v
 		}
 		result.value = bind->call(static_cast<GDExtensionClassInstancePtr>(p_object),
 				reinterpret_cast<const GDExtensionConstVariantPtr *>(pointers.data()), static_cast<GDExtensionInt>(pointers.size()), result.error);
-		const godot::String where = godot::String("function '") + method_name + godot::String("' in base '") + class_name + godot::String("'");
-		switch (result.error.error) {
-			case GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS:
-			case GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS:
-				godot::_err_print_error("call", __FILE__, __LINE__,
-						godot::String("Invalid call to ") + where + godot::String(". Expected ") +
-								godot::String::num_int64(result.error.expected) + godot::String(" argument(s), got ") +
-								godot::String::num_int64(static_cast<int64_t>(p_args.size())) + godot::String("."));
-				break;
-			case GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT:
-				godot::_err_print_error("call", __FILE__, __LINE__,
-						godot::String("Invalid type in ") + where + godot::String(". Cannot convert argument ") +
-								godot::String::num_int64(result.error.argument + 1) + godot::String(" from ") +
-								godot::Variant::get_type_name(p_args[static_cast<size_t>(result.error.argument)].get_type()) +
-								godot::String(" to ") +
-								godot::Variant::get_type_name(static_cast<godot::Variant::Type>(result.error.expected)) + godot::String("."));
-				break;
-			default:
-				break;
-		}
 	} else {
 		refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD,
 				godot::String("Invalid call. Nonexistent function '") + method_name + godot::String("' in base '") + class_name + godot::String("'."));

@@ -818,23 +818,4 @@ bool Variant::can_convert(Variant::Type p_from, Variant::Type p_to) {
 	return (from_scalar && p_to == STRING) || (p_from == STRING && to_scalar) || p_to == STRING;
 }
 
-namespace internal {
-
-bool argument_fits(const Variant &p_value, GDExtensionVariantType p_type) {
-	const Variant::Type want = static_cast<Variant::Type>(p_type);
-	if (want == Variant::NIL) {
-		return true;
-	}
-	if (!Variant::can_convert_strict(p_value.get_type(), want)) {
-		return false;
-	}
-	// An untyped Array parameter does not take a typed array.
-	if (want == Variant::ARRAY && p_value.get_type() == Variant::ARRAY && static_cast<Array>(p_value).is_typed()) {
-		return false;
-	}
-	return true;
-}
-
-} // namespace internal
-
 } // namespace godot

@@ -2,8 +2,9 @@
 // The engine's part, played for tests: load the library through its entry function and
 // initialise its levels, list the registered classes and methods, create a node through its
 // class, call a method by name with a list of Variants the way a script's dynamic call does
-// (the argument count and type checks of the binding, then the method), and collect what was
-// printed to the error output.
+// (the method's bind gets them as they are), and collect what was printed to the error output.
+// Like the engine, the host checks no thread and no argument: that is the bind's and the
+// library's business.
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
@@ -40,7 +41,7 @@ private:
 
 // The library loaded into the engine: the entry function has been called and the levels from
 // Core up to the given one initialised. The destructor de-initialises them in reverse. One at
-// a time per process. The thread that makes it is the engine's main thread.
+// a time per process.
 class Extension {
 public:
 	explicit Extension(GDExtensionInitializationFunction p_entry,
@@ -104,16 +105,17 @@ private:
 
 struct CallResult {
 	GDExtensionCallError error{ GDEXTENSION_CALL_OK, 0, 0 }; // the binding's call-error record
-	godot::Variant value; // what the method returned (nil when the binding refused the call)
+	godot::Variant value; // what the bind returned
 	std::vector<std::string> errors; // printed during the call
 
 	// The call went through and printed no error.
 	bool ok() const { return error.error == GDEXTENSION_CALL_OK && errors.empty(); }
 };
 
-// A variant call of the object's registered method, as a script's dynamic call makes it. A
-// refused call (unknown method, argument count or type, a thread other than the main one)
-// prints the engine's error naming the class, the method and the reason.
+// A variant call of the object's registered method, as a script's dynamic call makes it, from
+// whichever thread calls. An unknown method or a null object is refused with the engine's error
+// naming the class and the method; otherwise the bind's call-error record and result come back
+// as the bind left them, and the host prints nothing of its own.
 CallResult call(godot::Object *p_object, std::string_view p_method, const std::vector<godot::Variant> &p_args);
 
 // The value with its kinds, for comparing whole values in tests: ints as 5, floats always with

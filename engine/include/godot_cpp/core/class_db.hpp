@@ -77,6 +77,23 @@ public:
 		return bind_methodfi(METHOD_FLAGS_DEFAULT, create_method_bind(p_method), MethodDefinition(p_method_name));
 	}
 
+	// A vararg method: the member gets the Variants, their count and the call-error record, and
+	// checks them itself. Like the binding, the stand-in takes the parameters from p_info and
+	// ignores p_flags and p_info.flags (every vararg method is flagged const and vararg).
+	template <typename M>
+	static MethodBind *bind_vararg_method(uint32_t p_flags, StringName p_name, M p_method, const MethodInfo &p_info = MethodInfo(), const LocalVector<Variant> &p_default_args = LocalVector<Variant>{}, bool p_return_nil_is_variant = true) {
+		(void)p_flags;
+		if (p_default_args.size() != 0) {
+			_err_print_error("bind_vararg_method", __FILE__, __LINE__, "default argument values are not supported");
+			return nullptr;
+		}
+		MethodDefinition definition(p_name);
+		for (const PropertyInfo &argument : p_info.arguments) {
+			definition.args.push_back(argument.name);
+		}
+		return bind_methodfi(METHOD_FLAGS_DEFAULT, create_vararg_method_bind(p_method, p_info, p_return_nil_is_variant), definition);
+	}
+
 	// The engine's view: the registered classes and their methods.
 	static const ClassInfo *get_class_info(const StringName &p_class);
 	static MethodBind *get_method(const StringName &p_class, const StringName &p_method);

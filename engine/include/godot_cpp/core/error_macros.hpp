@@ -25,6 +25,13 @@ void _err_flush_stdout();
 #define WARN_PRINT(m_msg) \
 	::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, false, true)
 
+#define ERR_FAIL() \
+	if (true) { \
+		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed."); \
+		return; \
+	} else \
+		((void)0)
+
 #define ERR_FAIL_MSG(m_msg) \
 	if (true) { \
 		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg); \

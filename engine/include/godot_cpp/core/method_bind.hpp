@@ -1,9 +1,17 @@
 #pragma once
 // One bound method: its name, parameter names and types, result type and flags, and the two
-// ways the engine calls it. A variant call checks the argument count and, in order, that each
-// argument converts strictly to its parameter's type (an Array parameter also refuses a typed
-// array) before the method runs; a pointer call takes the values as they are.
+// ways the engine calls it.
+// - A typed method (bind_method) behaves as the binding's debug build: a variant call with the
+//   wrong argument count fails before the method runs, but an argument of the wrong type only
+//   marks the call as failed; the method still runs with the loosely converted value. Nothing
+//   checks whether an Array argument is typed. A pointer call takes the values as they are.
+// - A vararg method (bind_vararg_method) gets the Variants as the engine passed them, with their
+//   count and the call-error record, and checks them itself. Its parameters are those of the
+//   MethodInfo, its result type that of the member's return type; like every vararg bind it is
+//   flagged const and vararg whatever flags are given, and it has no pointer call.
 #include <godot_cpp/classes/global_constants.hpp>
+#include <godot_cpp/core/error_macros.hpp>
+#include <godot_cpp/core/object.hpp>
 #include <godot_cpp/core/property_info.hpp>
 #include <godot_cpp/core/type_info.hpp>
 
@@ -19,13 +27,16 @@ namespace godot {
 class MethodBind {
 	StringName name;
 	StringName instance_class;
+	uint32_t hint_flags = METHOD_FLAGS_DEFAULT;
 	bool _const = false;
 	bool _returns = false;
+	bool _vararg = false;
 	std::vector<StringName> argument_names;
 
 protected:
 	void _set_const(bool p_const) { _const = p_const; }
 	void _set_returns(bool p_returns) { _returns = p_returns; }
+	void _set_vararg(bool p_vararg) { _vararg = p_vararg; }
 
 public:
 	virtual ~MethodBind() = default;
@@ -46,9 +57,12 @@ public:
 
 	bool is_const() const { return _const; }
 	bool is_static() const { return false; }
-	bool is_vararg() const { return false; }
+	bool is_vararg() const { return _vararg; }
 	bool has_return() const { return _returns; }
-	uint32_t get_hint_flags() const { return METHOD_FLAGS_DEFAULT | (is_const() ? GDEXTENSION_METHOD_FLAG_CONST : 0); }
+	void set_hint_flags(uint32_t p_hint_flags) { hint_flags = p_hint_flags; }
+	uint32_t get_hint_flags() const {
+		return hint_flags | (is_const() ? GDEXTENSION_METHOD_FLAG_CONST : 0) | (is_vararg() ? GDEXTENSION_METHOD_FLAG_VARARG : 0);
+	}
 
 	// p_instance is the Object of the call; p_args point to Variants.
 	virtual Variant call(GDExtensionClassInstancePtr p_instance, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_argument_count, GDExtensionCallError &r_error) const = 0;
@@ -58,9 +72,6 @@ public:
 };
 
 namespace internal {
-
-// Whether a method call accepts the value for a parameter of the given type.
-bool argument_fits(const Variant &p_value, GDExtensionVariantType p_type);
 
 template <typename T, bool Const, typename R, typename... P>
 class MethodBindT final : public MethodBind {
@@ -137,13 +148,14 @@ public:
 		}
 		const Variant *const *args = reinterpret_cast<const Variant *const *>(p_args);
 		for (size_t i = 0; i < sizeof...(P); ++i) {
-			if (!argument_fits(*args[i], kTypes[i])) {
+			if (kTypes[i] != GDEXTENSION_VARIANT_TYPE_NIL &&
+					!Variant::can_convert_strict(args[i]->get_type(), static_cast<Variant::Type>(kTypes[i]))) {
 				r_error.error = GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT;
 				r_error.argument = static_cast<int32_t>(i);
 				r_error.expected = static_cast<int32_t>(kTypes[i]);
-				return Variant();
 			}
 		}
+		// The method runs even after a type error, with whatever the loose conversion gives.
 		return call_converted(instance(p_instance), args, std::index_sequence_for<P...>{});
 	}
 
@@ -152,7 +164,63 @@ public:
 	}
 };
 
+template <typename T, typename R>
+class MethodBindVarArgT final : public MethodBind {
+	using Method = R (T::*)(const Variant **, GDExtensionInt, GDExtensionCallError &);
+
+	Method method;
+	std::vector<PropertyInfo> arguments;
+
+public:
+	MethodBindVarArgT(Method p_method, const MethodInfo &p_info) :
+			method(p_method) {
+		_set_vararg(true);
+		_set_const(true);
+		_set_returns(!std::is_void_v<R>);
+		set_instance_class(T::get_class_static());
+		std::vector<StringName> names;
+		for (const PropertyInfo &argument : p_info.arguments) {
+			arguments.push_back(argument);
+			names.push_back(argument.name);
+		}
+		set_argument_names(names);
+	}
+
+	int get_argument_count() const override { return static_cast<int>(arguments.size()); }
+
+	PropertyInfo get_argument_info(int p_argument) const override {
+		if (p_argument == -1) {
+			return GetTypeInfo<std::decay_t<R>>::get_class_info();
+		}
+		if (p_argument < 0 || p_argument >= static_cast<int>(arguments.size())) {
+			return PropertyInfo();
+		}
+		return arguments[static_cast<size_t>(p_argument)];
+	}
+
+	Variant call(GDExtensionClassInstancePtr p_instance, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_argument_count, GDExtensionCallError &r_error) const override {
+		T *self = static_cast<T *>(static_cast<Object *>(p_instance));
+		const Variant **args = reinterpret_cast<const Variant **>(const_cast<GDExtensionConstVariantPtr *>(p_args));
+		if constexpr (std::is_void_v<R>) {
+			(self->*method)(args, p_argument_count, r_error);
+			return Variant();
+		} else {
+			return (self->*method)(args, p_argument_count, r_error);
+		}
+	}
+
+	void ptrcall(GDExtensionClassInstancePtr, const GDExtensionConstTypePtr *, GDExtensionTypePtr) const override {
+		ERR_FAIL(); // A vararg method has no pointer call.
+	}
+};
+
 } // namespace internal
+
+template <typename T, typename R>
+MethodBind *create_vararg_method_bind(R (T::*p_method)(const Variant **, GDExtensionInt, GDExtensionCallError &), const MethodInfo &p_info, bool p_return_nil_is_variant) {
+	(void)p_return_nil_is_variant;
+	return new internal::MethodBindVarArgT<T, R>(p_method, p_info);
+}
 
 template <typename T, typename R, typename... P>
 MethodBind *create_method_bind(R (T::*p_method)(P...)) {

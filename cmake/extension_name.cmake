@@ -1,0 +1,61 @@
+# The file names of the engine extension's library, one per platform, build target and
+# architecture, in the engine binding's own pattern:
+#   libvardeck.<platform>.<target>[.dev][.double].<arch>[.nothreads]<suffix>
+# The real-binding build names its library with these functions, and a test checks every
+# library that ext/vardeck.gdextension lists against them. Usable from a project and from a
+# cmake -P script.
+
+# The binding's platform name of a CMAKE_SYSTEM_NAME.
+function(vardeck_extension_platform OUT SYSTEM_NAME)
+  if(SYSTEM_NAME STREQUAL "Linux")
+    set(platform linux)
+  elseif(SYSTEM_NAME STREQUAL "Darwin")
+    set(platform macos)
+  elseif(SYSTEM_NAME STREQUAL "Windows" OR SYSTEM_NAME STREQUAL "MSYS")
+    set(platform windows)
+  elseif(SYSTEM_NAME STREQUAL "Android")
+    set(platform android)
+  elseif(SYSTEM_NAME STREQUAL "iOS")
+    set(platform ios)
+  elseif(SYSTEM_NAME STREQUAL "Emscripten")
+    set(platform web)
+  else()
+    message(FATAL_ERROR "The engine extension is not built for the system ${SYSTEM_NAME}")
+  endif()
+  set(${OUT} ${platform} PARENT_SCOPE)
+endfunction()
+
+# The library's file name. Options DEV, DOUBLE and NOTHREADS add the binding's marks for a
+# developer build, 64-bit float precision and a build without threads.
+function(vardeck_extension_file_name OUT PLATFORM BUILD_TARGET ARCH)
+  cmake_parse_arguments(PARSE_ARGV 4 ARG "DEV;DOUBLE;NOTHREADS" "" "")
+  if(PLATFORM STREQUAL "windows")
+    set(suffix .dll)
+  elseif(PLATFORM STREQUAL "macos" OR PLATFORM STREQUAL "ios")
+    set(suffix .dylib)
+  elseif(PLATFORM STREQUAL "linux" OR PLATFORM STREQUAL "android")
+    set(suffix .so)
+  elseif(PLATFORM STREQUAL "web")
+    set(suffix .wasm)
+  else()
+    message(FATAL_ERROR "Unknown platform of the engine extension: '${PLATFORM}'")
+  endif()
+  if(NOT BUILD_TARGET MATCHES "^(template_debug|template_release|editor)$")
+    message(FATAL_ERROR "Unknown build target of the engine extension: '${BUILD_TARGET}'")
+  endif()
+  if(ARCH STREQUAL "")
+    message(FATAL_ERROR "The engine extension's library needs an architecture")
+  endif()
+  set(name "libvardeck.${PLATFORM}.${BUILD_TARGET}")
+  if(ARG_DEV)
+    string(APPEND name ".dev")
+  endif()
+  if(ARG_DOUBLE)
+    string(APPEND name ".double")
+  endif()
+  string(APPEND name ".${ARCH}")
+  if(ARG_NOTHREADS)
+    string(APPEND name ".nothreads")
+  endif()
+  set(${OUT} "${name}${suffix}" PARENT_SCOPE)
+endfunction()
