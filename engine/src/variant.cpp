@@ -188,7 +188,7 @@ struct Dictionary::Data {
 	};
 
 	// Up to this many entries a lookup scans the stored hashes; beyond it they get an index.
-	static constexpr size_t kScanLimit = 8;
+	static constexpr size_t kScanLimit = 16;
 	static constexpr size_t kFirstBlock = 4;
 
 	// The entries in the order their keys were first set, erased ones left as holes until the
