@@ -136,12 +136,9 @@ TEST(ExtEngine, DictionaryMatchesAnOrderedListOfPairs) {
   const auto key_of = [&](std::int64_t k) -> Variant {
     const godot::String text = godot::String("k") + godot::String::num_int64(k);
     switch (k % 3) {
-      case 0:
-        return rng() % 2 == 0 ? Variant(text) : Variant(godot::StringName(text));
-      case 1:
-        return k;
-      default:
-        return static_cast<double>(k) + 0.5;
+      case 0: return rng() % 2 == 0 ? Variant(text) : Variant(godot::StringName(text));
+      case 1: return k;
+      default: return static_cast<double>(k) + 0.5;
     }
   };
   std::vector<std::pair<std::int64_t, std::int64_t>> model;
