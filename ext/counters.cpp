@@ -112,6 +112,17 @@ godot::Array VardeckGame::unit_stacks(bool per_state) const {
     });
 
     const std::vector<Symbol> symbols = battalion_symbols(*sim_.content);
+    // The keys are made once per call rather than from their text for every counter.
+    const godot::Variant owner_key("owner");
+    const godot::Variant province_key("province");
+    const godot::Variant ids_key("ids");
+    const godot::Variant pos_key("pos");
+    const godot::Variant moving_key("moving");
+    const godot::Variant path_key("path");
+    const godot::Variant organization_key("organization");
+    const godot::Variant strength_key("strength");
+    const godot::Variant supply_key("supply");
+    const godot::Variant kind_key("kind");
     godot::Array result;
     for (std::size_t begin = 0; begin < members.size();) {
       std::size_t end = begin + 1;
@@ -126,37 +137,43 @@ godot::Array VardeckGame::unit_stacks(bool per_state) const {
       } else {
         pos = ext::division_position(sim_, lead);
       }
+      // Both arrays are sized once: they are copied into the counter whole.
       godot::PackedVector2Array path;
       if (moving) {
-        path.push_back(pos);
-        for (const ProvinceId p : lead.movement->path) path.push_back(vector_of(ext::province_geo(sim_, p).center));
+        const std::vector<ProvinceId>& steps = lead.movement->path;
+        path.resize(static_cast<std::int64_t>(steps.size()) + 1);
+        godot::Vector2* point = path.ptrw();
+        *point++ = pos;
+        for (const ProvinceId p : steps) *point++ = vector_of(ext::province_geo(sim_, p).center);
       }
 
+      const std::uint64_t count = end - begin;
       godot::PackedInt64Array ids;
+      ids.resize(static_cast<std::int64_t>(count));
+      std::int64_t* id = ids.ptrw();
       std::uint64_t organization = 0;
       std::uint64_t strength = 0;
       std::uint64_t supply = 0;
       for (std::size_t m = begin; m < end; ++m) {
         const Division& d = divisions[members[m].division];
-        ids.push_back(d.id.value);
+        *id++ = d.id.value;
         organization += d.organization;
         strength += d.strength;
         supply += d.supply;
       }
-      const std::uint64_t count = end - begin;
 
       godot::Dictionary counter;
-      counter["owner"] = static_cast<std::int64_t>(std::get<1>(members[begin].key));
-      counter["province"] = per_state ? -1 - static_cast<std::int64_t>(lead.location.value)
-                                      : static_cast<std::int64_t>(lead.location.value);
-      counter["ids"] = ids;
-      counter["pos"] = pos;
-      counter["moving"] = moving;
-      counter["path"] = path;
-      counter["organization"] = static_cast<std::int64_t>(organization / count);
-      counter["strength"] = static_cast<std::int64_t>(strength / count);
-      counter["supply"] = static_cast<std::int64_t>(supply / count);
-      counter["kind"] = stack_kind(divisions, members.data() + begin, members.data() + end, symbols);
+      counter[owner_key] = static_cast<std::int64_t>(std::get<1>(members[begin].key));
+      counter[province_key] = per_state ? -1 - static_cast<std::int64_t>(lead.location.value)
+                                        : static_cast<std::int64_t>(lead.location.value);
+      counter[ids_key] = ids;
+      counter[pos_key] = pos;
+      counter[moving_key] = moving;
+      counter[path_key] = path;
+      counter[organization_key] = static_cast<std::int64_t>(organization / count);
+      counter[strength_key] = static_cast<std::int64_t>(strength / count);
+      counter[supply_key] = static_cast<std::int64_t>(supply / count);
+      counter[kind_key] = stack_kind(divisions, members.data() + begin, members.data() + end, symbols);
       result.push_back(counter);
       begin = end;
     }

@@ -2,9 +2,13 @@
 // the engine's do where the extension and its tests rely on them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <godot_cpp/classes/image.hpp>
@@ -100,6 +104,153 @@ TEST(ExtEngine, DictionariesKeepTheOrderKeysWereFirstSet) {
   shared["c"] = 4;
   EXPECT_EQ(d.size(), 5);
   EXPECT_EQ(copy.size(), 4);
+}
+
+// Keys that are one key and keys that are two. Equal keys must also hash alike, or the
+// dictionary would find a key in one place and miss it in another.
+TEST(ExtEngine, DictionaryKeyEquality) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  godot::Dictionary inner_a;
+  inner_a["x"] = 1;
+  godot::Dictionary inner_b;
+  inner_b["x"] = 1;
+  struct Case {
+    const char* what;
+    Variant a;
+    Variant b;
+    bool one_key;
+  };
+  const std::vector<Case> cases = {
+      {"String and StringName", "pack.toml", godot::StringName("pack.toml"), true},
+      {"texts that differ", "a", "b", false},
+      {"int and float", 1, 1.0, false},
+      {"bool and int", true, 1, false},
+      {"nil and 0", Variant(), 0, false},
+      {"nil and nil", Variant(), Variant(), true},
+      {"0.0 and -0.0", 0.0, -0.0, true},
+      {"NaN and NaN", nan, -nan, true},
+      {"vectors with NaN", godot::Vector2(0.0f, std::nanf("")), godot::Vector2(-0.0f, std::nanf("")), true},
+      {"Vector2i and Vector2", godot::Vector2i(1, 2), godot::Vector2(1, 2), false},
+      {"equal arrays", godot::Array{Variant(1), Variant("a")}, godot::Array{Variant(1), Variant("a")}, true},
+      {"int and float elements", godot::Array{Variant(1)}, godot::Array{Variant(1.0)}, false},
+      {"packed arrays of two types", godot::PackedInt64Array{1, 2}, godot::PackedInt32Array{1, 2}, false},
+      {"equal packed arrays", godot::PackedFloat32Array{1.0f, -0.0f}, godot::PackedFloat32Array{1.0f, 0.0f}, true},
+      {"equal dictionaries", inner_a, inner_b, true},
+  };
+  for (const Case& c : cases) {
+    godot::Dictionary d;
+    d[c.a] = "first";
+    d[c.b] = "second";
+    EXPECT_EQ(d.size(), c.one_key ? 1 : 2) << c.what;
+    EXPECT_TRUE(d.has(c.a) && d.has(c.b)) << c.what;
+    EXPECT_EQ(host::typed_text(d[c.a]), c.one_key ? "\"second\"" : "\"first\"") << c.what;
+    if (c.one_key) {
+      EXPECT_EQ(c.a.hash(), c.b.hash()) << c.what;
+      EXPECT_EQ(host::typed_text(d.keys()[0]), host::typed_text(c.a)) << c.what << ": the first key is kept";
+    }
+    EXPECT_TRUE(d.erase(c.b)) << c.what;
+    EXPECT_EQ(d.size(), c.one_key ? 0 : 1) << c.what;
+  }
+}
+
+// A long run of sets, overwrites, erases and lookups over keys of mixed types, checked after
+// every step against a list of pairs in insertion order. It crosses the size at which the
+// dictionary starts indexing its keys, grows the index, and compacts away erased entries.
+TEST(ExtEngine, DictionaryMatchesAnOrderedListOfPairs) {
+  // Key k is the text "k<k>" (as a String or a StringName, drawn anew each time), the int k
+  // or the float k + 0.5.
+  std::mt19937_64 rng(24);
+  const auto key_of = [&](std::int64_t k) -> Variant {
+    const godot::String text = godot::String("k") + godot::String::num_int64(k);
+    switch (k % 3) {
+      case 0: return rng() % 2 == 0 ? Variant(text) : Variant(godot::StringName(text));
+      case 1: return k;
+      default: return static_cast<double>(k) + 0.5;
+    }
+  };
+  std::vector<std::pair<std::int64_t, std::int64_t>> model;
+  const auto in_model = [&](std::int64_t k) {
+    for (auto it = model.begin(); it != model.end(); ++it) {
+      if (it->first == k) return it;
+    }
+    return model.end();
+  };
+  godot::Dictionary d;
+  for (int step = 0; step < 6000; ++step) {
+    // Grow for the first third, then hold the size around its middle.
+    const std::int64_t k = static_cast<std::int64_t>(rng() % 64);
+    const std::uint64_t op = rng() % 10;
+    const bool erasing = step < 2000 ? op == 0 : op < 5;
+    if (erasing) {
+      const auto it = in_model(k);
+      EXPECT_EQ(d.erase(key_of(k)), it != model.end()) << step;
+      if (it != model.end()) model.erase(it);
+    } else {
+      d[key_of(k)] = step;
+      const auto it = in_model(k);
+      if (it == model.end()) {
+        model.emplace_back(k, step);
+      } else {
+        it->second = step;
+      }
+    }
+    const std::int64_t probe = static_cast<std::int64_t>(rng() % 64);
+    const auto found = in_model(probe);
+    ASSERT_EQ(d.has(key_of(probe)), found != model.end()) << step;
+    ASSERT_EQ(host::typed_text(d.get(key_of(probe), -1)), std::to_string(found == model.end() ? -1 : found->second))
+        << step;
+    ASSERT_EQ(d.size(), static_cast<std::int64_t>(model.size())) << step;
+  }
+  ASSERT_GT(model.size(), 20u);
+  const godot::Array keys = d.keys();
+  const godot::Array values = d.values();
+  ASSERT_EQ(keys.size(), static_cast<std::int64_t>(model.size()));
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    const Variant want = key_of(model[i].first);
+    // The stored key keeps the kind it was first set with; its text is the same either way.
+    EXPECT_EQ(keys[static_cast<std::int64_t>(i)].stringify(), want.stringify()) << i;
+    EXPECT_EQ(host::typed_text(values[static_cast<std::int64_t>(i)]), std::to_string(model[i].second)) << i;
+  }
+}
+
+TEST(ExtEngine, DictionaryCopiesMergesAndComparisons) {
+  godot::Dictionary d;
+  for (int i = 0; i < 20; ++i) d[i] = i * 10;
+  // A value's reference stays good while more keys go in, as the engine's does.
+  Variant& first = d[0];
+  for (int i = 20; i < 200; ++i) d[i] = i * 10;
+  first = "kept";
+  EXPECT_EQ(host::typed_text(d[0]), "\"kept\"");
+  d[300] = d[1];
+  EXPECT_EQ(host::typed_text(d[300]), "10");
+
+  godot::Dictionary other;
+  other[1] = "new";
+  other["extra"] = true;
+  godot::Dictionary kept = d.duplicate();
+  kept.merge(other);
+  godot::Dictionary overwritten = d.duplicate();
+  overwritten.merge(other, true);
+  EXPECT_EQ(host::typed_text(kept[1]), "10");
+  EXPECT_EQ(host::typed_text(overwritten[1]), "\"new\"");
+  EXPECT_EQ(host::typed_text(overwritten.keys()[overwritten.size() - 1]), "\"extra\"");
+  EXPECT_EQ(d.size(), 201);
+  kept.merge(kept);
+  EXPECT_EQ(kept.size(), 202);
+
+  // Equal whatever the order of their keys.
+  godot::Dictionary ab;
+  ab["a"] = 1;
+  ab["b"] = 2;
+  godot::Dictionary ba;
+  ba[godot::StringName("b")] = 2;
+  ba["a"] = 1;
+  EXPECT_EQ(ab, ba);
+  ba["a"] = 1.5;
+  EXPECT_NE(ab, ba);
+  ab.clear();
+  EXPECT_TRUE(ab.is_empty());
+  EXPECT_FALSE(ab.has("a"));
 }
 
 TEST(ExtEngine, ValuesPrintAsTheEngineDoes) {

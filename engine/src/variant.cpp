@@ -4,10 +4,12 @@
 #include <godot_cpp/core/method_bind.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -177,25 +179,165 @@ bool Array::operator==(const Array &p_other) const {
 // ---- Dictionary ----
 
 struct Dictionary::Data {
-	std::vector<std::pair<Variant, Variant>> entries; // in the order the keys were first set
+	struct Entry {
+		Variant key;
+		Variant value;
+		uint32_t hash = 0;
+		bool live = false;
+	};
+
+	// Up to this many entries a lookup scans the stored hashes; beyond it they get an index.
+	static constexpr size_t kScanLimit = 16;
+	static constexpr size_t kFirstBlock = 4;
+
+	// The entries in the order their keys were first set, erased ones left as holes until the
+	// next compaction. Block k holds kFirstBlock << k entries and never moves, so a reference
+	// to a value survives later insertions.
+	std::vector<std::unique_ptr<Entry[]>> blocks;
+	size_t used = 0; // entries taken, holes included
+	size_t live = 0;
+	// Open addressing with linear probing, at most half full: 0 is a free slot, otherwise the
+	// entry's position + 1. Empty while the dictionary is small enough to scan.
+	std::vector<size_t> slots;
+
+	static size_t block_of(size_t p_pos) { return static_cast<size_t>(std::bit_width(p_pos / kFirstBlock + 1)) - 1; }
+
+	Entry &entry(size_t p_pos) {
+		const size_t block = block_of(p_pos);
+		return blocks[block][p_pos - kFirstBlock * ((size_t(1) << block) - 1)];
+	}
+	const Entry &entry(size_t p_pos) const { return const_cast<Data *>(this)->entry(p_pos); }
+
+	template <typename F>
+	void each(F p_f) const {
+		for (size_t pos = 0; pos < used; ++pos) {
+			const Entry &e = entry(pos);
+			if (e.live) {
+				p_f(e);
+			}
+		}
+	}
+
+	size_t mask() const { return slots.size() - 1; }
+
+	// The slot that holds the entry at p_pos.
+	size_t slot_of(size_t p_pos) const {
+		size_t i = entry(p_pos).hash & mask();
+		while (slots[i] != p_pos + 1) {
+			i = (i + 1) & mask();
+		}
+		return i;
+	}
+
+	void place(size_t p_pos) {
+		size_t i = entry(p_pos).hash & mask();
+		while (slots[i] != 0) {
+			i = (i + 1) & mask();
+		}
+		slots[i] = p_pos + 1;
+	}
+
+	void reindex() {
+		slots.clear();
+		if (live <= kScanLimit) {
+			return;
+		}
+		slots.assign(std::bit_ceil(live * 2 + 2), 0);
+		for (size_t pos = 0; pos < used; ++pos) {
+			if (entry(pos).live) {
+				place(pos);
+			}
+		}
+	}
+
+	// The position of the key's entry, or -1.
+	int64_t find(const Variant &p_key, uint32_t p_hash) const {
+		if (slots.empty()) {
+			for (size_t pos = 0; pos < used; ++pos) {
+				const Entry &e = entry(pos);
+				if (e.live && e.hash == p_hash && same_key(e.key, p_key)) {
+					return static_cast<int64_t>(pos);
+				}
+			}
+			return -1;
+		}
+		for (size_t i = p_hash & mask(); slots[i] != 0; i = (i + 1) & mask()) {
+			const Entry &e = entry(slots[i] - 1);
+			if (e.hash == p_hash && same_key(e.key, p_key)) {
+				return static_cast<int64_t>(slots[i] - 1);
+			}
+		}
+		return -1;
+	}
+
+	// Appends a key that is not in the dictionary.
+	Variant &append(const Variant &p_key, uint32_t p_hash, const Variant &p_value) {
+		if (block_of(used) == blocks.size()) {
+			blocks.push_back(std::make_unique<Entry[]>(kFirstBlock << blocks.size()));
+		}
+		const size_t pos = used++;
+		Entry &e = entry(pos);
+		e.key = p_key;
+		e.value = p_value;
+		e.hash = p_hash;
+		e.live = true;
+		++live;
+		if (!slots.empty() && live * 2 < slots.size()) {
+			place(pos);
+		} else if (live > kScanLimit) {
+			reindex();
+		}
+		return e.value;
+	}
+
+	void erase(size_t p_pos) {
+		if (!slots.empty()) {
+			// Backward-shift deletion: pull later entries of the probe run into the hole when
+			// their home slot does not lie after it, so no lookup stops early.
+			size_t hole = slot_of(p_pos);
+			for (size_t j = (hole + 1) & mask(); slots[j] != 0; j = (j + 1) & mask()) {
+				const size_t home = entry(slots[j] - 1).hash & mask();
+				if (((j - home) & mask()) >= ((j - hole) & mask())) {
+					slots[hole] = slots[j];
+					hole = j;
+				}
+			}
+			slots[hole] = 0;
+		}
+		Entry &e = entry(p_pos);
+		e = Entry();
+		--live;
+		if (live == 0) {
+			clear();
+		} else if (used - live > live && used - live >= kScanLimit) {
+			compact();
+		}
+	}
+
+	// Closes the holes erasing left, keeping the order.
+	void compact() {
+		Data packed;
+		each([&](const Entry &e) { packed.append(e.key, e.hash, e.value); });
+		*this = std::move(packed);
+	}
+
+	void clear() {
+		blocks.clear();
+		slots.clear();
+		used = 0;
+		live = 0;
+	}
 };
 
-namespace {
-
-bool is_text(Variant::Type p_type) {
-	return p_type == Variant::STRING || p_type == Variant::STRING_NAME;
-}
-
-// Two keys are one when they are of the same type and equal, or both texts of the same
-// characters.
-bool same_key(const Variant &p_a, const Variant &p_b) {
-	const Variant::Type ta = p_a.get_type();
-	const Variant::Type tb = p_b.get_type();
-	if (is_text(ta) && is_text(tb)) {
-		return String(p_a) == String(p_b);
+bool Dictionary::same_key(const Variant &p_a, const Variant &p_b) {
+	if (const String *a = p_a.text()) {
+		const String *b = p_b.text();
+		return b != nullptr && *a == *b;
 	}
-	return ta == tb && p_a == p_b;
+	return p_a.hash_compare(p_b);
 }
+
+namespace {
 
 const Variant &nil_value() {
 	static const Variant nil;
@@ -209,52 +351,40 @@ Dictionary::Dictionary() :
 
 Dictionary::~Dictionary() = default;
 
-int64_t Dictionary::size() const { return static_cast<int64_t>(data_->entries.size()); }
-bool Dictionary::is_empty() const { return data_->entries.empty(); }
-void Dictionary::clear() { data_->entries.clear(); }
+int64_t Dictionary::size() const { return static_cast<int64_t>(data_->live); }
+bool Dictionary::is_empty() const { return data_->live == 0; }
+void Dictionary::clear() { data_->clear(); }
 
-bool Dictionary::has(const Variant &p_key) const {
-	for (const auto &entry : data_->entries) {
-		if (same_key(entry.first, p_key)) {
-			return true;
-		}
-	}
-	return false;
-}
+bool Dictionary::has(const Variant &p_key) const { return data_->find(p_key, p_key.hash()) >= 0; }
 
 bool Dictionary::erase(const Variant &p_key) {
-	for (auto it = data_->entries.begin(); it != data_->entries.end(); ++it) {
-		if (same_key(it->first, p_key)) {
-			data_->entries.erase(it);
-			return true;
-		}
+	const int64_t pos = data_->find(p_key, p_key.hash());
+	if (pos < 0) {
+		return false;
 	}
-	return false;
+	data_->erase(static_cast<size_t>(pos));
+	return true;
 }
 
 Array Dictionary::keys() const {
 	Array out;
-	for (const auto &entry : data_->entries) {
-		out.push_back(entry.first);
-	}
+	out.resize(size());
+	Variant *item = out.ptrw();
+	data_->each([&](const Data::Entry &e) { *item++ = e.key; });
 	return out;
 }
 
 Array Dictionary::values() const {
 	Array out;
-	for (const auto &entry : data_->entries) {
-		out.push_back(entry.second);
-	}
+	out.resize(size());
+	Variant *item = out.ptrw();
+	data_->each([&](const Data::Entry &e) { *item++ = e.value; });
 	return out;
 }
 
 Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
-	for (const auto &entry : data_->entries) {
-		if (same_key(entry.first, p_key)) {
-			return entry.second;
-		}
-	}
-	return p_default;
+	const int64_t pos = data_->find(p_key, p_key.hash());
+	return pos < 0 ? p_default : data_->entry(static_cast<size_t>(pos)).value;
 }
 
 bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
@@ -263,42 +393,37 @@ bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 }
 
 void Dictionary::merge(const Dictionary &p_dictionary, bool p_overwrite) {
-	const std::vector<std::pair<Variant, Variant>> entries = p_dictionary.data_->entries;
-	for (const auto &entry : entries) {
-		if (p_overwrite || !has(entry.first)) {
-			(*this)[entry.first] = entry.second;
-		}
+	if (p_dictionary.data_ == data_) {
+		return; // every key is there already, with its own value
 	}
+	p_dictionary.data_->each([&](const Data::Entry &e) {
+		const int64_t pos = data_->find(e.key, e.hash);
+		if (pos < 0) {
+			data_->append(e.key, e.hash, e.value);
+		} else if (p_overwrite) {
+			data_->entry(static_cast<size_t>(pos)).value = e.value;
+		}
+	});
 }
 
 Dictionary Dictionary::duplicate(bool p_deep) const {
 	Dictionary copy;
-	*copy.data_ = *data_;
-	if (p_deep) {
-		for (auto &entry : copy.data_->entries) {
-			entry.second = entry.second.duplicate(true);
-		}
-	}
+	data_->each([&](const Data::Entry &e) { copy.data_->append(e.key, e.hash, p_deep ? e.value.duplicate(true) : e.value); });
 	return copy;
 }
 
 Variant &Dictionary::operator[](const Variant &p_key) {
-	for (auto &entry : data_->entries) {
-		if (same_key(entry.first, p_key)) {
-			return entry.second;
-		}
+	const uint32_t hash = p_key.hash();
+	const int64_t pos = data_->find(p_key, hash);
+	if (pos >= 0) {
+		return data_->entry(static_cast<size_t>(pos)).value;
 	}
-	data_->entries.emplace_back(p_key, Variant());
-	return data_->entries.back().second;
+	return data_->append(p_key, hash, Variant());
 }
 
 const Variant &Dictionary::operator[](const Variant &p_key) const {
-	for (const auto &entry : data_->entries) {
-		if (same_key(entry.first, p_key)) {
-			return entry.second;
-		}
-	}
-	return nil_value();
+	const int64_t pos = data_->find(p_key, p_key.hash());
+	return pos < 0 ? nil_value() : data_->entry(static_cast<size_t>(pos)).value;
 }
 
 bool Dictionary::operator==(const Dictionary &p_other) const {
@@ -308,17 +433,88 @@ bool Dictionary::operator==(const Dictionary &p_other) const {
 	if (size() != p_other.size()) {
 		return false;
 	}
-	for (const auto &entry : data_->entries) {
-		if (!p_other.has(entry.first) || p_other[entry.first] != entry.second) {
-			return false;
+	bool equal = true;
+	data_->each([&](const Data::Entry &e) {
+		if (equal) {
+			const int64_t pos = p_other.data_->find(e.key, e.hash);
+			equal = pos >= 0 && p_other.data_->entry(static_cast<size_t>(pos)).value == e.value;
 		}
-	}
-	return true;
+	});
+	return equal;
 }
 
 // ---- Variant ----
 
 namespace {
+
+bool is_text(Variant::Type p_type) {
+	return p_type == Variant::STRING || p_type == Variant::STRING_NAME;
+}
+
+uint32_t mix(uint64_t p_value) {
+	p_value ^= p_value >> 33;
+	p_value *= 0xff51afd7ed558ccdULL;
+	p_value ^= p_value >> 33;
+	p_value *= 0xc4ceb9fe1a85ec53ULL;
+	p_value ^= p_value >> 33;
+	return static_cast<uint32_t>(p_value);
+}
+
+uint32_t combine(uint32_t p_hash, uint32_t p_value) {
+	return mix((static_cast<uint64_t>(p_hash) << 32) | p_value);
+}
+
+uint32_t text_hash(const String &p_text) {
+	uint64_t h = 0xcbf29ce484222325ULL;
+	for (int64_t i = 0; i < p_text.length(); ++i) {
+		h = (h ^ p_text[i]) * 0x100000001b3ULL;
+	}
+	return mix(h);
+}
+
+// 0.0 and -0.0 hash alike, and so do all NaNs, since they compare equal as keys.
+uint32_t float_hash(double p_value) {
+	if (p_value == 0.0) {
+		p_value = 0.0;
+	} else if (std::isnan(p_value)) {
+		p_value = std::numeric_limits<double>::quiet_NaN();
+	}
+	return mix(std::bit_cast<uint64_t>(p_value));
+}
+
+bool same_float(double p_a, double p_b) {
+	return p_a == p_b || (std::isnan(p_a) && std::isnan(p_b));
+}
+
+// The hash and the key equality of the plain values a variant or a packed array holds.
+uint32_t scalar_hash(bool p_value) { return mix(p_value ? 1 : 0); }
+uint32_t scalar_hash(uint8_t p_value) { return mix(p_value); }
+uint32_t scalar_hash(int32_t p_value) { return mix(static_cast<uint64_t>(static_cast<int64_t>(p_value))); }
+uint32_t scalar_hash(int64_t p_value) { return mix(static_cast<uint64_t>(p_value)); }
+uint32_t scalar_hash(float p_value) { return float_hash(p_value); }
+uint32_t scalar_hash(double p_value) { return float_hash(p_value); }
+uint32_t scalar_hash(const String &p_value) { return text_hash(p_value); }
+uint32_t scalar_hash(const StringName &p_value) { return text_hash(p_value.text()); }
+uint32_t scalar_hash(const Vector2 &p_value) { return combine(float_hash(p_value.x), float_hash(p_value.y)); }
+uint32_t scalar_hash(const Vector2i &p_value) { return combine(scalar_hash(p_value.x), scalar_hash(p_value.y)); }
+uint32_t scalar_hash(const Vector3 &p_value) {
+	return combine(combine(float_hash(p_value.x), float_hash(p_value.y)), float_hash(p_value.z));
+}
+uint32_t scalar_hash(const Color &p_value) {
+	return combine(combine(combine(float_hash(p_value.r), float_hash(p_value.g)), float_hash(p_value.b)), float_hash(p_value.a));
+}
+
+template <typename T>
+bool same_scalar(const T &p_a, const T &p_b) { return p_a == p_b; }
+bool same_scalar(float p_a, float p_b) { return same_float(p_a, p_b); }
+bool same_scalar(double p_a, double p_b) { return same_float(p_a, p_b); }
+bool same_scalar(const Vector2 &p_a, const Vector2 &p_b) { return same_float(p_a.x, p_b.x) && same_float(p_a.y, p_b.y); }
+bool same_scalar(const Vector3 &p_a, const Vector3 &p_b) {
+	return same_float(p_a.x, p_b.x) && same_float(p_a.y, p_b.y) && same_float(p_a.z, p_b.z);
+}
+bool same_scalar(const Color &p_a, const Color &p_b) {
+	return same_float(p_a.r, p_b.r) && same_float(p_a.g, p_b.g) && same_float(p_a.b, p_b.b) && same_float(p_a.a, p_b.a);
+}
 
 constexpr Variant::Type kStorageTypes[] = {
 	Variant::NIL,
@@ -612,6 +808,104 @@ VARDECK_PACKED_CONVERSION(PackedVector3Array, Vector3)
 VARDECK_PACKED_CONVERSION(PackedColorArray, Color)
 
 #undef VARDECK_PACKED_CONVERSION
+
+const String *Variant::text() const {
+	if (const String *text = as<String>()) {
+		return text;
+	}
+	if (const StringName *name = as<StringName>()) {
+		return &name->text();
+	}
+	return nullptr;
+}
+
+uint32_t Variant::hash() const {
+	const uint32_t type = static_cast<uint32_t>(get_type());
+	if (const String *t = text()) {
+		return text_hash(*t); // the same for both kinds of text
+	}
+	return std::visit(
+			[type](const auto &value) -> uint32_t {
+				using T = std::decay_t<decltype(value)>;
+				if constexpr (std::is_same_v<T, std::monostate>) {
+					return mix(type);
+				} else if constexpr (std::is_same_v<T, ObjectSlot>) {
+					return combine(type, mix(reinterpret_cast<uintptr_t>(value.get())));
+				} else if constexpr (std::is_same_v<T, Dictionary>) {
+					return combine(type, mix(static_cast<uint64_t>(value.size())));
+				} else if constexpr (std::is_same_v<T, Array>) {
+					// A nested array or dictionary adds only its size: that keeps equal keys
+					// hashing alike without walking the whole tree, which may hold itself.
+					uint32_t h = combine(type, mix(static_cast<uint64_t>(value.size())));
+					for (const Variant &item : value) {
+						const Type t = item.get_type();
+						h = combine(h, t == ARRAY ? combine(t, mix(static_cast<uint64_t>(static_cast<Array>(item).size())))
+										: t == DICTIONARY ? combine(t, mix(static_cast<uint64_t>(static_cast<Dictionary>(item).size())))
+														  : item.hash());
+					}
+					return h;
+				} else if constexpr (is_packed_v<T>) {
+					uint32_t h = combine(type, mix(static_cast<uint64_t>(value.size())));
+					for (const auto &element : value) {
+						h = combine(h, scalar_hash(element));
+					}
+					return h;
+				} else {
+					return combine(type, scalar_hash(value));
+				}
+			},
+			data_);
+}
+
+bool Variant::hash_compare(const Variant &p_variant) const {
+	if (data_.index() != p_variant.data_.index()) {
+		return false;
+	}
+	return std::visit(
+			[&](const auto &value) -> bool {
+				using T = std::decay_t<decltype(value)>;
+				const T &other = *std::get_if<T>(&p_variant.data_);
+				if constexpr (std::is_same_v<T, std::monostate>) {
+					return true;
+				} else if constexpr (std::is_same_v<T, ObjectSlot>) {
+					return value.get() == other.get();
+				} else if constexpr (std::is_same_v<T, Dictionary>) {
+					if (value.size() != other.size()) {
+						return false;
+					}
+					const Array keys = value.keys();
+					for (const Variant &key : keys) {
+						if (!other.has(key) || !value[key].hash_compare(other[key])) {
+							return false;
+						}
+					}
+					return true;
+				} else if constexpr (std::is_same_v<T, Array>) {
+					if (value.size() != other.size()) {
+						return false;
+					}
+					for (int64_t i = 0; i < value.size(); ++i) {
+						if (!value[i].hash_compare(other[i])) {
+							return false;
+						}
+					}
+					return true;
+				} else if constexpr (is_packed_v<T>) {
+					if (value.size() != other.size()) {
+						return false;
+					}
+					for (int64_t i = 0; i < value.size(); ++i) {
+						if (!same_scalar(value[i], other[i])) {
+							return false;
+						}
+					}
+					return true;
+				} else {
+					return same_scalar(value, other);
+				}
+			},
+			data_);
+}
 
 bool Variant::operator==(const Variant &p_other) const {
 	const Type ta = get_type();

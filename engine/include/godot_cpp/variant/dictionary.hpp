@@ -1,7 +1,10 @@
 #pragma once
-// The engine's dictionary: keys in the order they were first set. Copies share the same
-// entries (a reference), as in the engine. String and StringName keys of the same text are
-// one key; an int key and a float key are two.
+// The engine's dictionary: a hash map that keeps its keys in the order they were first set
+// (overwriting a value keeps the key's place; erasing and setting it again moves it to the
+// end). Copies share the same entries (a reference), as in the engine. String and StringName
+// keys of the same text are one key; otherwise keys are equal by Variant::hash_compare, so an
+// int key and a float key are two. A reference from operator[] stays valid until the next
+// erase or clear.
 #include <godot_cpp/core/defs.hpp>
 
 #include <memory>
@@ -14,6 +17,8 @@ class Variant;
 class Dictionary {
 	struct Data;
 	std::shared_ptr<Data> data_;
+
+	static bool same_key(const Variant &p_a, const Variant &p_b);
 
 public:
 	Dictionary();

@@ -83,6 +83,10 @@ private:
 	template <typename T>
 	const T *as() const { return std::get_if<T>(&data_); }
 
+	// The dictionary finds text keys by their characters without copying them.
+	friend class Dictionary;
+	const String *text() const;
+
 public:
 	Variant() = default;
 	Variant(std::nullptr_t) {}
@@ -189,6 +193,12 @@ public:
 	// String equals a StringName of the same text; arrays element by element.
 	bool operator==(const Variant &p_other) const;
 	bool operator!=(const Variant &p_other) const { return !(*this == p_other); }
+
+	// The hash and the equality a dictionary finds its keys with: the same type and the same
+	// value, an int and a float are never equal, NaN equals NaN and 0.0 equals -0.0. Equal
+	// values have equal hashes; a String and a StringName of the same text hash alike.
+	uint32_t hash() const;
+	bool hash_compare(const Variant &p_variant) const;
 
 	bool booleanize() const;
 	// The text the engine prints for the value.
