@@ -994,19 +994,6 @@ TEST(SaveLoad, GamesOnOddMapsAfterHostileCommandsLoadAgain) {
 
 // ---- a generated war, saved and continued
 
-// Two countries with a land border, the first such pair in province order.
-std::pair<CountryId, CountryId> neighbours(const Simulation& sim) {
-  for (const ProvinceGeo& p : sim.geo.provinces) {
-    const std::optional<CountryId> a = sim.world.province(p.id).owner;
-    if (p.sea || !a) continue;
-    for (const ProvinceId q : p.neighbors) {
-      const std::optional<CountryId> b = sim.world.province(q).owner;
-      if (b && *b != *a) return {*a, *b};
-    }
-  }
-  return {CountryId(0), CountryId(1)};
-}
-
 // Sends the country's idle divisions at the enemy's divisions, or at its capital.
 void march(Simulation& sim, CountryId from, CountryId to) {
   std::vector<ProvinceId> targets;
@@ -1039,7 +1026,7 @@ std::vector<ProvinceId> border_of(const Simulation& sim, CountryId country, Coun
 // being fought, armies under standing orders, and commands of every kind waiting.
 Simulation war_game() {
   Simulation sim = Simulation::create(MapGenParams::defaults());
-  const auto [a, b] = neighbours(sim);
+  const auto [a, b] = hostile::neighbours(sim);
   sim.submit(DeclareWar{a, b});
   for (const Army& army : sim.world.armies) {
     if (army.owner == a) {

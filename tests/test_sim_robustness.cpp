@@ -145,19 +145,6 @@ MapGenParams small_params() {
   return p;
 }
 
-// Two countries with a land border, the first such pair in province order.
-std::pair<CountryId, CountryId> neighbours(const Simulation& sim) {
-  for (const ProvinceGeo& p : sim.geo.provinces) {
-    const std::optional<CountryId> a = sim.world.province(p.id).owner;
-    if (p.sea || !a) continue;
-    for (const ProvinceId n : p.neighbors) {
-      const std::optional<CountryId> b = sim.world.province(n).owner;
-      if (b && *b != *a) return {*a, *b};
-    }
-  }
-  return {CountryId(0), CountryId(1)};
-}
-
 std::size_t armies_of(const WorldState& w, CountryId country) {
   return static_cast<std::size_t>(
       std::count_if(w.armies.begin(), w.armies.end(), [&](const Army& a) { return a.owner == country; }));
@@ -177,7 +164,7 @@ TEST(SimRobustness, GamesAtTheEdgesOfTheRulesRunOnAndLoadAgain) {
   auto zero_army_size = std::make_shared<Content>(*Content::base());
   zero_army_size->rules.divisions_per_army = 0;
   const Simulation start = Simulation::create(small_params());
-  const std::pair<CountryId, CountryId> pair = neighbours(start);
+  const std::pair<CountryId, CountryId> pair = hostile::neighbours(start);
   const CountryId attacker = pair.first;
   const CountryId defender = pair.second;
 

@@ -2,13 +2,7 @@
 # and of the newspaper's, making missing folders; a province the map does not have is refused
 # before the run.
 # Run by ctest with -DRUN=<vardeck_run> -DDIR=<scratch folder>.
-foreach(var RUN DIR)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} is not set")
-  endif()
-endforeach()
-file(REMOVE_RECURSE ${DIR})
-file(MAKE_DIRECTORY ${DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/support/vardeck_run.cmake)
 
 execute_process(COMMAND ${RUN} --days 2 --map-png ${DIR}/map.png --news-png 5 ${DIR}/news.png
                 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)

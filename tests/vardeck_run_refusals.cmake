@@ -2,20 +2,7 @@
 # standard error, and that nothing was played or written: the existing save given as --save (or
 # --load) is byte-identical afterwards, and no folder of a refused output is left behind.
 # Run by ctest with -DRUN=<vardeck_run> -DDIR=<scratch folder>.
-foreach(var RUN DIR)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} is not set")
-  endif()
-endforeach()
-file(REMOVE_RECURSE ${DIR})
-file(MAKE_DIRECTORY ${DIR})
-
-function(run)
-  execute_process(COMMAND ${RUN} ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vardeck_run ${ARGN} failed (${rc}): ${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/support/vardeck_run.cmake)
 
 set(KEEP ${DIR}/keep.json)
 run(--days 1 --save ${KEEP})

@@ -1,19 +1,7 @@
 # The headless program's saves continue exactly: 30 days saved, then loaded and played 30 more,
 # give the same file as 60 days in one run. (Saves that do not load are in the refusals' table.)
 # Run by ctest with -DRUN=<vardeck_run> -DDIR=<scratch folder>.
-foreach(var RUN DIR)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} is not set")
-  endif()
-endforeach()
-file(REMOVE_RECURSE ${DIR})
-
-function(run)
-  execute_process(COMMAND ${RUN} ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "vardeck_run ${ARGN} failed (${rc}): ${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/support/vardeck_run.cmake)
 
 run(--days 30 --save ${DIR}/first/a.json)
 run(--load ${DIR}/first/a.json --days 30 --save ${DIR}/b.json)

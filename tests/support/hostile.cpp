@@ -261,6 +261,18 @@ void attack(Simulation& sim, CountryId from, CountryId to) {
 
 }  // namespace
 
+std::pair<CountryId, CountryId> neighbours(const Simulation& sim) {
+  for (const ProvinceGeo& p : sim.geo.provinces) {
+    const std::optional<CountryId> a = sim.world.province(p.id).owner;
+    if (p.sea || !a) continue;
+    for (const ProvinceId n : p.neighbors) {
+      const std::optional<CountryId> b = sim.world.province(n).owner;
+      if (b && *b != *a) return {*a, *b};
+    }
+  }
+  return {CountryId(0), CountryId(1)};
+}
+
 void expect_consistent(const Simulation& sim, std::size_t provinces, std::size_t states, std::size_t countries) {
   const WorldState& w = sim.world;
   ASSERT_EQ(w.provinces.size(), provinces);

@@ -20,6 +20,10 @@ struct Totals {
   std::size_t battle_hours = 0;
 };
 
+// Two countries with a land border, the first such pair in province order (countries 0 and 1
+// when no two countries border).
+std::pair<CountryId, CountryId> neighbours(const Simulation& sim);
+
 // The world's tables agree with the map and with each other and have the given sizes.
 void expect_consistent(const Simulation& sim, std::size_t provinces, std::size_t states, std::size_t countries);
 
