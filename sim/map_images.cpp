@@ -157,8 +157,8 @@ bool differs_around(const std::uint32_t* k, std::int64_t rw) {
 }
 
 // The same test near the map's edge, where only the neighbours inside the map count.
-bool differs_near_edge(const std::uint32_t* keys, std::int64_t rw, std::int64_t key_row, std::int64_t x,
-                       std::int64_t y, std::int64_t map_w, std::int64_t map_h) {
+bool differs_near_edge(const std::uint32_t* keys, std::int64_t rw, std::int64_t key_row, std::int64_t x, std::int64_t y,
+                       std::int64_t map_w, std::int64_t map_h) {
   const std::uint32_t key = keys[key_row + x];
   for (std::int64_t d = -2; d <= 2; ++d) {
     if (d == 0) continue;
@@ -200,9 +200,8 @@ void paint_row(const Geography& geo, const PoliticalLook& look, const KeyWindow&
       continue;
     }
     const std::uint32_t q = pixel_row[x].value;
-    const bool border = inner_row && x >= 2 && x + 2 < map_w
-                            ? differs_around(keys + (key_row + x), rw)
-                            : differs_near_edge(keys, rw, key_row, x, y, map_w, map_h);
+    const bool border = inner_row && x >= 2 && x + 2 < map_w ? differs_around(keys + (key_row + x), rw)
+                                                             : differs_near_edge(keys, rw, key_row, x, y, map_w, map_h);
     Rgb pixel = border && sea[q] == 0 ? kBorder : color[q];
     if (ring && on_ring(*ring, x, y)) pixel = kRing;
     put_rgb(px, pixel);
