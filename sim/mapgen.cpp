@@ -567,8 +567,10 @@ class StateGrowth {
   explicit StateGrowth(const std::vector<ProvinceGeo>& provinces)
       : provinces_(provinces), assigned_(provinces.size(), kNone), best_(provinces.size()) {}
 
-  // The seats of one landmass, their states numbered from `first_state` in seat order.
-  void grow(const std::vector<ProvinceId>& seats, std::uint32_t first_state) {
+  // The states of one landmass, grown from its seats; they are numbered on from the seats of
+  // the landmasses before, in seat order.
+  void grow(const std::vector<ProvinceId>& seats) {
+    const auto first_state = static_cast<std::uint32_t>(seats_.size());
     std::fill(best_.begin(), best_.end(), std::numeric_limits<std::uint64_t>::max());
     heap_.clear();
     for (std::size_t i = 0; i < seats.size(); ++i) {
@@ -596,10 +598,13 @@ class StateGrowth {
         }
       }
     }
+    seats_.insert(seats_.end(), seats.begin(), seats.end());
   }
 
   // Per province, the state it joined; kNone for water.
   const std::vector<std::uint32_t>& assigned() const { return assigned_; }
+  // The seats of all states so far, in state id order.
+  const std::vector<ProvinceId>& seats() const { return seats_; }
 
  private:
   void push(const StateEntry& entry) {
@@ -610,6 +615,7 @@ class StateGrowth {
   const std::vector<ProvinceGeo>& provinces_;
   std::vector<std::uint32_t> assigned_;
   std::vector<std::uint64_t> best_;
+  std::vector<ProvinceId> seats_;
   std::vector<StateEntry> heap_;
   StateEntryAfter after_;
 };
@@ -676,17 +682,15 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
   const auto distance = [&](ProvinceId a, ProvinceId b) {
     return geo::squared_distance(provinces[a.index()].center, provinces[b.index()].center);
   };
+  const std::vector<std::vector<ProvinceId>> members = landmass_members(provinces, landmasses);
   StateGrowth growth(provinces);
-  std::vector<ProvinceId> seats;
-  for (const std::vector<ProvinceId>& land : landmass_members(provinces, landmasses)) {
+  for (const std::vector<ProvinceId>& land : members) {
     if (land.empty()) continue;
     const std::size_t wanted = std::max<std::size_t>((land.size() + 6) / 7, 1);
-    const std::vector<ProvinceId> picks = spread_picks(land, wanted, rng, distance);
-    growth.grow(picks, static_cast<std::uint32_t>(seats.size()));
-    seats.insert(seats.end(), picks.begin(), picks.end());
+    growth.grow(spread_picks(land, wanted, rng, distance));
   }
   // Named only once every landmass has its seats: the generator's draws come in that order.
-  std::vector<StateGeo> states = state_records(provinces, seats, rng, names);
+  std::vector<StateGeo> states = state_records(provinces, growth.seats(), rng, names);
   join_states(growth.assigned(), provinces, states);
   for (StateGeo& state : states) {
     state.center = state_center(provinces, state);
