@@ -204,126 +204,172 @@ std::optional<std::string> check_construction(const Geography& geo, const Conten
   return std::nullopt;
 }
 
-void daily(const Geography& geo, const Content& content, WorldState& world, TickReport& report) {
-  const Rules& rules = content.rules;
-  const std::size_t resources = content.resources.size();
-  const std::size_t kinds = content.equipment.size();
+namespace {
+
+// Only states of both the map and the world yield or build; the queue check asks, per
+// state, the country that holds it.
+struct Holdings {
+  std::vector<std::vector<StateId>> held;  // per country, in state order
+  std::vector<std::uint32_t> holder_at;    // per state, kNoCountry when nobody holds it
+};
+
+Holdings holdings(const Geography& geo, const WorldState& world) {
   const std::size_t states = std::min(geo.states.size(), world.states.size());
-
-  // Only states of both the map and the world yield or build; the queue check asks, per
-  // state, the country that holds it.
-  std::vector<std::vector<StateId>> held = held_states_by_country(geo, world);
-  std::vector<std::uint32_t> holder_at(states, kNoCountry);
-  for (std::size_t c = 0; c < held.size(); ++c) {
-    std::erase_if(held[c], [&](StateId s) { return s.index() >= states; });
-    for (const StateId s : held[c]) holder_at[s.index()] = static_cast<std::uint32_t>(c);
+  Holdings out{held_states_by_country(geo, world), std::vector<std::uint32_t>(states, kNoCountry)};
+  for (std::size_t c = 0; c < out.held.size(); ++c) {
+    std::erase_if(out.held[c], [&](StateId s) { return s.index() >= states; });
+    for (const StateId s : out.held[c]) out.holder_at[s.index()] = static_cast<std::uint32_t>(c);
   }
+  return out;
+}
 
+void collect_income(const Content& content, const std::vector<StateData>& states, const std::vector<StateId>& held,
+                    Economy& e) {
+  const std::size_t resources = content.resources.size();
+  std::fill(e.income.begin(), e.income.end(), 0);
+  for (StateId s : held) {
+    const StateData& data = states[s.index()];
+    const std::size_t covered = std::min(data.deposits.size(), resources);
+    for (std::size_t r = 0; r < covered; ++r) e.income[r] += deposit_yield(data.deposits[r], data.infrastructure);
+  }
+  for (std::size_t r = 0; r < resources; ++r) e.stockpile[r] = add_sat(e.stockpile[r], e.income[r]);
+}
+
+// A project whose kind names no construction can never finish; it goes with those whose
+// state is lost.
+void drop_lost_projects(const Content& content, const std::vector<std::uint32_t>& holder_at, std::size_t country,
+                        Economy& e) {
+  std::erase_if(e.construction, [&](const ConstructionProject& p) {
+    return p.state.index() >= holder_at.size() || holder_at[p.state.index()] != country ||
+           p.kind.index() >= content.constructions.size();
+  });
+}
+
+void advance_projects(const Rules& rules, std::uint64_t free, Economy& e) {
+  for (ConstructionProject& p : e.construction) {
+    const std::uint64_t f = std::min(free, rules.max_factories_per_project);
+    p.progress += f * rules.construction_output;
+    free -= f;
+  }
+}
+
+void finish_projects(const Content& content, CountryId country, Economy& e, std::vector<StateData>& states,
+                     TickReport& report) {
+  std::vector<ConstructionProject> waiting;
+  waiting.reserve(e.construction.size());
+  for (const ConstructionProject& p : e.construction) {
+    const ConstructionDef& def = content.construction_def(p.kind);
+    if (p.progress < def.cost) {
+      waiting.push_back(p);
+      continue;
+    }
+    complete(content, states[p.state.index()], def.effect);
+    report.completed.push_back(Completed{p.state, country, p.kind});
+  }
+  e.construction = std::move(waiting);
+}
+
+// Lines cannot keep factories the country no longer holds; the last lines give theirs up
+// first.
+void release_excess_factories(std::uint64_t military, Economy& e) {
+  std::uint64_t assigned = 0;
+  for (const ProductionLine& line : e.lines) assigned += line.factories;
+  if (assigned <= military) return;
+  std::uint64_t excess = assigned - military;
+  for (auto line = e.lines.rbegin(); line != e.lines.rend() && excess > 0; ++line) {
+    const std::uint64_t take = std::min<std::uint64_t>(line->factories, excess);
+    line->factories -= static_cast<std::uint32_t>(take);
+    excess -= take;
+  }
+}
+
+// Adds the line's needs to the demand, then takes from the stockpile the share of them that
+// the scarcest resource allows; returns that share (permille).
+std::uint64_t draw_resources(const EquipmentDef& def, std::uint64_t factories, std::size_t resources, Economy& e) {
+  const std::size_t covered = std::min(def.resources.size(), resources);
+  std::uint64_t ratio = 1000;
+  for (std::size_t r = 0; r < covered; ++r) {
+    const std::uint64_t need = def.resources[r] * factories;
+    e.demand[r] += need;
+    if (need > 0) ratio = std::min(ratio, e.stockpile[r] * 1000 / need);
+  }
+  for (std::size_t r = 0; r < covered; ++r) {
+    const std::uint64_t need = def.resources[r] * factories;
+    e.stockpile[r] -= need * ratio / 1000;
+  }
+  return ratio;
+}
+
+// The units the line finishes today; what is left over carries to tomorrow.
+std::uint64_t finish_units(const Rules& rules, const EquipmentDef& def, std::uint64_t ratio, ProductionLine& line) {
+  const std::uint64_t factories = line.factories;
+  line.progress += rules.factory_output * factories * line.efficiency / 1000 * ratio / 1000;
+  const std::uint64_t cost = std::max<std::uint64_t>(def.cost, 1);
+  const std::uint64_t units = line.progress / cost;
+  line.last_output = units;
+  line.progress %= cost;
+  return units;
+}
+
+// A line never works above the cap, even one that started there from content whose starting
+// efficiency exceeds it.
+void raise_efficiency(std::uint32_t cap, ProductionLine& line) {
+  const std::uint32_t gap = line.efficiency < cap ? cap - line.efficiency : 0;
+  line.efficiency = gap == 0 ? cap : line.efficiency + std::max<std::uint32_t>(gap / 50, 1);
+}
+
+// Lines in equipment order, so earlier lines are served first from a scarce stockpile.
+void produce(const Content& content, Economy& e) {
+  std::fill(e.demand.begin(), e.demand.end(), 0);
+  for (std::size_t k = 0; k < content.equipment.size(); ++k) {
+    ProductionLine& line = e.lines[k];
+    const EquipmentDef& def = content.equipment[k];
+    line.last_output = 0;
+    if (line.factories == 0) {
+      line.supply = 1000;
+      continue;
+    }
+    const std::uint64_t ratio = draw_resources(def, line.factories, content.resources.size(), e);
+    line.supply = static_cast<std::uint32_t>(ratio);
+    e.equipment[k] += finish_units(content.rules, def, ratio, line);
+    if (ratio > 0) raise_efficiency(content.rules.efficiency_cap, line);
+  }
+}
+
+// Reported once when the store runs dry while income cannot cover the need; the flag only
+// clears with a week's demand back in store, so a stock that hovers near empty does not
+// report every day.
+void note_shortages(CountryId country, Economy& e, std::size_t resources, TickReport& report) {
+  for (std::size_t r = 0; r < resources; ++r) {
+    if (!e.short_[r]) {
+      if (e.stockpile[r] == 0 && e.income[r] < e.demand[r]) {
+        e.short_[r] = true;
+        report.events.emplace_back(Shortage{country, ResourceId(static_cast<std::uint16_t>(r))});
+      }
+    } else if (e.stockpile[r] >= 7 * e.demand[r]) {
+      e.short_[r] = false;
+    }
+  }
+}
+
+}  // namespace
+
+void daily(const Geography& geo, const Content& content, WorldState& world, TickReport& report) {
+  const Holdings holds = holdings(geo, world);
   for (std::size_t i = 0; i < world.countries.size(); ++i) {
     const CountryId id(static_cast<std::uint16_t>(i));
     Economy& e = world.countries[i].economy;
     fit_to_content(e, content);
-
-    // Income.
-    const Industry ind = industry(content, world, held[i]);
-    std::fill(e.income.begin(), e.income.end(), 0);
-    for (StateId s : held[i]) {
-      const StateData& data = world.states[s.index()];
-      const std::size_t covered = std::min(data.deposits.size(), resources);
-      for (std::size_t r = 0; r < covered; ++r) e.income[r] += deposit_yield(data.deposits[r], data.infrastructure);
-    }
-    for (std::size_t r = 0; r < resources; ++r) e.stockpile[r] = add_sat(e.stockpile[r], e.income[r]);
-
-    // Construction. A project whose kind names no construction can never finish; it goes
-    // with those whose state is lost.
-    std::erase_if(e.construction, [&](const ConstructionProject& p) {
-      return p.state.index() >= states || holder_at[p.state.index()] != i ||
-             p.kind.index() >= content.constructions.size();
-    });
-    std::uint64_t free = free_factories(ind);
-    for (ConstructionProject& p : e.construction) {
-      const std::uint64_t f = std::min(free, rules.max_factories_per_project);
-      p.progress += f * rules.construction_output;
-      free -= f;
-    }
-    std::vector<ConstructionProject> waiting;
-    waiting.reserve(e.construction.size());
-    for (const ConstructionProject& p : e.construction) {
-      const ConstructionDef& def = content.construction_def(p.kind);
-      if (p.progress < def.cost) {
-        waiting.push_back(p);
-        continue;
-      }
-      complete(content, world.states[p.state.index()], def.effect);
-      report.completed.push_back(Completed{p.state, id, p.kind});
-    }
-    e.construction = std::move(waiting);
-
-    // Factory assignment: lines cannot keep factories the country no longer holds. The
-    // military count is the one from before today's completions.
-    std::uint64_t assigned = 0;
-    for (const ProductionLine& line : e.lines) assigned += line.factories;
-    if (assigned > ind.military) {
-      std::uint64_t excess = assigned - ind.military;
-      for (auto line = e.lines.rbegin(); line != e.lines.rend() && excess > 0; ++line) {
-        const std::uint64_t take = std::min<std::uint64_t>(line->factories, excess);
-        line->factories -= static_cast<std::uint32_t>(take);
-        excess -= take;
-      }
-    }
-
-    // Production: lines in equipment order, so earlier lines are served first from a
-    // scarce stockpile.
-    std::fill(e.demand.begin(), e.demand.end(), 0);
-    for (std::size_t k = 0; k < kinds; ++k) {
-      ProductionLine& line = e.lines[k];
-      const EquipmentDef& def = content.equipment[k];
-      line.last_output = 0;
-      if (line.factories == 0) {
-        line.supply = 1000;
-        continue;
-      }
-      const std::uint64_t factories = line.factories;
-      const std::size_t covered = std::min(def.resources.size(), resources);
-      std::uint64_t ratio = 1000;
-      for (std::size_t r = 0; r < covered; ++r) {
-        const std::uint64_t need = def.resources[r] * factories;
-        e.demand[r] += need;
-        if (need > 0) ratio = std::min(ratio, e.stockpile[r] * 1000 / need);
-      }
-      for (std::size_t r = 0; r < covered; ++r) {
-        const std::uint64_t need = def.resources[r] * factories;
-        e.stockpile[r] -= need * ratio / 1000;
-      }
-      line.supply = static_cast<std::uint32_t>(ratio);
-      line.progress += rules.factory_output * factories * line.efficiency / 1000 * ratio / 1000;
-      const std::uint64_t cost = std::max<std::uint64_t>(def.cost, 1);
-      const std::uint64_t units = line.progress / cost;
-      line.last_output = units;
-      line.progress %= cost;
-      e.equipment[k] += units;
-      if (ratio > 0) {
-        // A line never works above the cap, even one that started there from content whose
-        // starting efficiency exceeds it.
-        const std::uint32_t cap = rules.efficiency_cap;
-        const std::uint32_t gap = line.efficiency < cap ? cap - line.efficiency : 0;
-        line.efficiency = gap == 0 ? cap : line.efficiency + std::max<std::uint32_t>(gap / 50, 1);
-      }
-    }
-
-    // Shortages: reported once when the store runs dry while income cannot cover the need;
-    // the flag only clears with a week's demand back in store, so a stock that hovers near
-    // empty does not report every day.
-    for (std::size_t r = 0; r < resources; ++r) {
-      if (!e.short_[r]) {
-        if (e.stockpile[r] == 0 && e.income[r] < e.demand[r]) {
-          e.short_[r] = true;
-          report.events.emplace_back(Shortage{id, ResourceId(static_cast<std::uint16_t>(r))});
-        }
-      } else if (e.stockpile[r] >= 7 * e.demand[r]) {
-        e.short_[r] = false;
-      }
-    }
+    // Counted once, before today's completions: the factories free to build with and the
+    // military factories the lines may keep.
+    const Industry ind = industry(content, world, holds.held[i]);
+    collect_income(content, world.states, holds.held[i], e);
+    drop_lost_projects(content, holds.holder_at, i, e);
+    advance_projects(content.rules, free_factories(ind), e);
+    finish_projects(content, id, e, world.states, report);
+    release_excess_factories(ind.military, e);
+    produce(content, e);
+    note_shortages(id, e, content.resources.size(), report);
   }
 }
 

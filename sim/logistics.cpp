@@ -129,6 +129,122 @@ std::uint64_t demand_key(StateId state, CountryId owner) {
   return (static_cast<std::uint64_t>(state.value) << 16) | owner.value;
 }
 
+// What the trained divisions ask for today: supply per (state, owner), one entry per pair
+// sorted by key, and fuel per country.
+struct Needs {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> demand;
+  std::vector<std::uint64_t> fuel;
+
+  std::uint64_t demand_of(StateId s, CountryId owner) const {
+    const std::uint64_t key = demand_key(s, owner);
+    const auto it = std::lower_bound(demand.begin(), demand.end(), std::make_pair(key, std::uint64_t{0}));
+    return it != demand.end() && it->first == key ? it->second : 0;
+  }
+};
+
+Needs gather_needs(const Geography& geo, const WorldState& world) {
+  Needs needs;
+  needs.fuel.assign(world.countries.size(), 0);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>>& demand = needs.demand;
+  for (const Division& d : world.divisions) {
+    if (!in_scope(geo, world, d)) continue;
+    const std::optional<StateId> s = geo.provinces[d.location.index()].state;
+    if (s) demand.emplace_back(demand_key(*s, d.owner), d.template_.stats.supply);
+    needs.fuel[d.owner.index()] += d.template_.stats.fuel;
+  }
+  std::sort(demand.begin(), demand.end());
+  std::size_t merged = 0;
+  for (std::size_t i = 0; i < demand.size(); ++i) {
+    if (merged > 0 && demand[merged - 1].first == demand[i].first) {
+      demand[merged - 1].second += demand[i].second;
+    } else {
+      demand[merged++] = demand[i];
+    }
+  }
+  demand.resize(merged);
+  return needs;
+}
+
+// Each country burns what its motorized units need, or as much of it as it has; returns the
+// share each country could burn (permille).
+std::vector<std::uint64_t> burn_fuel(const Content& content, const std::vector<std::uint64_t>& fuel_need,
+                                     WorldState& world) {
+  std::vector<std::uint64_t> fuel_ratio(world.countries.size(), 1000);
+  if (!content.fuel) return fuel_ratio;
+  const std::size_t fuel = content.fuel->index();
+  for (std::size_t c = 0; c < world.countries.size(); ++c) {
+    const std::uint64_t need = fuel_need[c];
+    if (need == 0) continue;
+    std::vector<std::uint64_t>& stockpile = world.countries[c].economy.stockpile;
+    const std::uint64_t stock = fuel < stockpile.size() ? stockpile[fuel] : 0;
+    fuel_ratio[c] = std::min<std::uint64_t>(stock * 1000 / need, 1000);
+    if (fuel < stockpile.size()) stockpile[fuel] -= fuel_ratio[c] * need / 1000;
+  }
+  return fuel_ratio;
+}
+
+std::uint32_t division_supply(const Geography& geo, const Rules& rules, const WorldState& world, const Needs& needs,
+                              const std::vector<std::uint64_t>& fuel_ratio, const Division& d) {
+  const std::size_t loc = d.location.index();
+  std::uint64_t base = world.provinces[loc].controller == d.owner ? world.supply[loc] : 0;
+  const std::optional<StateId> s = geo.provinces[loc].state;
+  if (s && s->index() < world.states.size()) {
+    const std::uint64_t need = needs.demand_of(*s, d.owner);
+    if (need > 0) {
+      // Every division of one country in a state shares its capacity equally.
+      const std::uint64_t capacity = rules.supply_per_infrastructure * 1000 * world.states[s->index()].infrastructure;
+      const std::uint64_t share = std::min<std::uint64_t>(capacity / need, 1000);
+      base = share * base / 1000;
+    }
+  }
+  if (d.template_.stats.fuel > 0) base = std::min(base, fuel_ratio[d.owner.index()]);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(base * d.bonus.logistics / 1000, 1000));
+}
+
+// Per owner: how many divisions were newly cut off today and where the first of them stands.
+struct CutOff {
+  std::vector<std::uint32_t> newly;
+  std::vector<ProvinceId> first;
+};
+
+// Cut off while standing in its own province that no supply reaches; the day it first
+// happens is counted for the owner's pocket.
+void mark_cut_off(const WorldState& world, Division& d, CutOff& cut) {
+  const std::size_t loc = d.location.index();
+  if (world.provinces[loc].controller != d.owner || world.supply[loc] != 0) {
+    d.cut_off = false;
+    return;
+  }
+  if (!d.cut_off && cut.newly[d.owner.index()]++ == 0) cut.first[d.owner.index()] = d.location;
+  d.cut_off = true;
+}
+
+void wear_down(const Rules& rules, Division& d) {
+  if (d.supply >= rules.attrition_below) return;
+  const std::uint32_t loss = std::max<std::uint32_t>((rules.attrition_below - d.supply) / 30, 1);
+  d.strength -= std::min(d.strength, loss);
+}
+
+CutOff supply_divisions(const Geography& geo, const Rules& rules, const Needs& needs,
+                        const std::vector<std::uint64_t>& fuel_ratio, WorldState& world) {
+  CutOff cut{std::vector<std::uint32_t>(world.countries.size(), 0), std::vector<ProvinceId>(world.countries.size())};
+  for (Division& d : world.divisions) {
+    if (!in_scope(geo, world, d)) continue;
+    d.supply = division_supply(geo, rules, world, needs, fuel_ratio, d);
+    mark_cut_off(world, d, cut);
+    wear_down(rules, d);
+  }
+  return cut;
+}
+
+// A lone division losing supply is a straggler; two or more of one country make a pocket.
+void report_pockets(const CutOff& cut, TickReport& report) {
+  for (std::size_t c = 0; c < cut.newly.size(); ++c) {
+    if (cut.newly[c] < 2) continue;
+    report.events.emplace_back(Encircled{CountryId(static_cast<std::uint16_t>(c)), cut.newly[c], cut.first[c]});
+  }
+}
+
 }  // namespace
 
 std::uint16_t supply_value(const Rules& rules, std::uint64_t cost) {
@@ -154,92 +270,11 @@ std::vector<std::uint16_t> province_supply(const Geography& geo, const Content& 
 }
 
 void daily(const Geography& geo, const Content& content, WorldState& world, TickReport& report) {
-  const Rules& rules = content.rules;
   world.supply = province_supply(geo, content, world);
-
-  // Demand per (state, owner) and fuel need per country, over trained divisions.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> demand;
-  std::vector<std::uint64_t> fuel_need(world.countries.size(), 0);
-  for (const Division& d : world.divisions) {
-    if (!in_scope(geo, world, d)) continue;
-    const std::optional<StateId> s = geo.provinces[d.location.index()].state;
-    if (s) demand.emplace_back(demand_key(*s, d.owner), d.template_.stats.supply);
-    fuel_need[d.owner.index()] += d.template_.stats.fuel;
-  }
-  std::sort(demand.begin(), demand.end());
-  std::size_t merged = 0;
-  for (std::size_t i = 0; i < demand.size(); ++i) {
-    if (merged > 0 && demand[merged - 1].first == demand[i].first) {
-      demand[merged - 1].second += demand[i].second;
-    } else {
-      demand[merged++] = demand[i];
-    }
-  }
-  demand.resize(merged);
-  const auto demand_of = [&](StateId s, CountryId owner) -> std::uint64_t {
-    const std::uint64_t key = demand_key(s, owner);
-    const auto it = std::lower_bound(demand.begin(), demand.end(), std::make_pair(key, std::uint64_t{0}));
-    return it != demand.end() && it->first == key ? it->second : 0;
-  };
-
-  // Fuel: each country burns what its motorized units need, or as much of it as it has.
-  std::vector<std::uint64_t> fuel_ratio(world.countries.size(), 1000);
-  if (content.fuel) {
-    const std::size_t fuel = content.fuel->index();
-    for (std::size_t c = 0; c < world.countries.size(); ++c) {
-      const std::uint64_t need = fuel_need[c];
-      if (need == 0) continue;
-      std::vector<std::uint64_t>& stockpile = world.countries[c].economy.stockpile;
-      const std::uint64_t stock = fuel < stockpile.size() ? stockpile[fuel] : 0;
-      fuel_ratio[c] = std::min<std::uint64_t>(stock * 1000 / need, 1000);
-      if (fuel < stockpile.size()) stockpile[fuel] -= fuel_ratio[c] * need / 1000;
-    }
-  }
-
-  // Division supply, cut-off flags and attrition. Per owner: how many divisions were newly
-  // cut off today and where the first of them stands.
-  std::vector<std::uint32_t> newly_cut_off(world.countries.size(), 0);
-  std::vector<ProvinceId> first_cut_off(world.countries.size());
-  for (Division& d : world.divisions) {
-    if (!in_scope(geo, world, d)) continue;
-    const std::size_t loc = d.location.index();
-    const bool controls = world.provinces[loc].controller == d.owner;
-    std::uint64_t base = controls ? world.supply[loc] : 0;
-
-    const std::optional<StateId> s = geo.provinces[loc].state;
-    if (s && s->index() < world.states.size()) {
-      const std::uint64_t need = demand_of(*s, d.owner);
-      if (need > 0) {
-        // Every division of one country in a state shares its capacity equally.
-        const std::uint64_t capacity = rules.supply_per_infrastructure * 1000 * world.states[s->index()].infrastructure;
-        const std::uint64_t share = std::min<std::uint64_t>(capacity / need, 1000);
-        base = share * base / 1000;
-      }
-    }
-    if (d.template_.stats.fuel > 0) base = std::min(base, fuel_ratio[d.owner.index()]);
-    d.supply = static_cast<std::uint32_t>(std::min<std::uint64_t>(base * d.bonus.logistics / 1000, 1000));
-
-    if (controls && world.supply[loc] == 0) {
-      if (!d.cut_off) {
-        if (newly_cut_off[d.owner.index()]++ == 0) first_cut_off[d.owner.index()] = d.location;
-      }
-      d.cut_off = true;
-    } else {
-      d.cut_off = false;
-    }
-
-    if (d.supply < rules.attrition_below) {
-      const std::uint32_t loss = std::max<std::uint32_t>((rules.attrition_below - d.supply) / 30, 1);
-      d.strength -= std::min(d.strength, loss);
-    }
-  }
-
-  // A lone division losing supply is a straggler; two or more of one country make a pocket.
-  for (std::size_t c = 0; c < world.countries.size(); ++c) {
-    if (newly_cut_off[c] < 2) continue;
-    report.events.emplace_back(Encircled{CountryId(static_cast<std::uint16_t>(c)), newly_cut_off[c], first_cut_off[c]});
-  }
-
+  const Needs needs = gather_needs(geo, world);
+  const std::vector<std::uint64_t> fuel_ratio = burn_fuel(content, needs.fuel, world);
+  const CutOff cut = supply_divisions(geo, content.rules, needs, fuel_ratio, world);
+  report_pockets(cut, report);
   forces::remove_destroyed(world, report);
 }
 

@@ -86,42 +86,53 @@ struct Crop {
   std::optional<PointF> ring;  // the ring's exact centre
 };
 
-// The political map's pixels of the crop into `out` (RGB8, its width and height): political
-// colours, dark land pixels where another owner's province lies within two pixels along a row
-// or a column, and the ring drawn over them. Outside the map: water.
-std::optional<ImageError> render_political(const Geography& geo, const WorldState& world, const Crop& crop,
-                                           Pixels& out) {
-  if (std::optional<ImageError> e = check_raster(geo, geo.pixels.size())) return e;
+// What the political map reads per province: its colour, its owner's key and its sea flag.
+struct PoliticalLook {
+  std::vector<Rgb> color;
+  std::vector<std::uint32_t> owner_key;
+  std::vector<std::uint8_t> sea;
+};
+
+ImageResult<PoliticalLook> political_look(const Geography& geo, const WorldState& world) {
   ImageResult<std::vector<Rgb>> colors = province_colors(geo, world, Mode::political, std::nullopt);
-  if (!colors) return colors.error();
-  const std::vector<Rgb>& color = colors.value();
+  if (!colors) return err(colors.error());
   const std::size_t n = geo.provinces.size();
-  std::vector<std::uint32_t> owner_key(n);
-  std::vector<std::uint8_t> sea(n);
+  PoliticalLook look{std::move(colors).value(), std::vector<std::uint32_t>(n), std::vector<std::uint8_t>(n)};
   for (std::size_t i = 0; i < n; ++i) {
     const std::optional<CountryId>& owner = world.provinces[i].owner;
-    owner_key[i] = owner ? owner->value : kNoOwner;
-    sea[i] = geo.provinces[i].sea ? 1 : 0;
+    look.owner_key[i] = owner ? owner->value : kNoOwner;
+    look.sea[i] = geo.provinces[i].sea ? 1 : 0;
   }
+  return look;
+}
 
+// The owner keys of the map pixels the crop reads: the crop and two pixels round it, within
+// the map (never larger than the map itself, however large the crop).
+struct KeyWindow {
+  std::int64_t x0 = 0;
+  std::int64_t y0 = 0;
+  std::int64_t width = 0;
+  std::vector<std::uint32_t> keys;
+};
+
+ImageResult<KeyWindow> crop_keys(const Geography& geo, const std::vector<std::uint32_t>& owner_key, const Crop& crop,
+                                 std::int64_t w, std::int64_t h) {
   const std::int64_t map_w = geo.width;
   const std::int64_t map_h = geo.height;
-  const std::int64_t w = out.width;
-  const std::int64_t h = out.height;
-
-  // The owner keys of the map pixels the crop reads: the crop and two pixels round it, within
-  // the map (never larger than the map itself, however large the crop).
+  const std::size_t n = owner_key.size();
   auto clip = [](std::int64_t v, std::int64_t hi) { return std::max<std::int64_t>(0, std::min(v, hi)); };
-  const std::int64_t rx0 = clip(crop.x0 - 2, map_w);
-  const std::int64_t rx1 = clip(crop.x0 + w + 2, map_w);
-  const std::int64_t ry0 = clip(crop.y0 - 2, map_h);
-  const std::int64_t ry1 = clip(crop.y0 + h + 2, map_h);
-  const std::int64_t rw = rx1 - rx0;
-  std::vector<std::uint32_t> keys(static_cast<std::size_t>(rw * (ry1 - ry0)));
+  KeyWindow window;
+  window.x0 = clip(crop.x0 - 2, map_w);
+  window.y0 = clip(crop.y0 - 2, map_h);
+  const std::int64_t x1 = clip(crop.x0 + w + 2, map_w);
+  const std::int64_t y1 = clip(crop.y0 + h + 2, map_h);
+  const std::int64_t rw = x1 - window.x0;
+  window.width = rw;
+  window.keys.resize(static_cast<std::size_t>(rw * (y1 - window.y0)));
   bool bad_pixel = false;
-  for (std::int64_t y = ry0; y < ry1; ++y) {
-    const ProvinceId* src = geo.pixels.data() + y * map_w + rx0;
-    std::uint32_t* dst = keys.data() + (y - ry0) * rw;
+  for (std::int64_t y = window.y0; y < y1; ++y) {
+    const ProvinceId* src = geo.pixels.data() + y * map_w + window.x0;
+    std::uint32_t* dst = window.keys.data() + (y - window.y0) * rw;
     for (std::int64_t i = 0; i < rw; ++i) {
       const std::uint32_t q = src[i].value;
       if (q >= n) {
@@ -132,49 +143,90 @@ std::optional<ImageError> render_political(const Geography& geo, const WorldStat
       }
     }
   }
-  if (bad_pixel) return inconsistent("the map's raster names a province the map does not have");
+  if (bad_pixel) return err(inconsistent("the map's raster names a province the map does not have"));
+  return window;
+}
+
+// Whether another owner's province lies within two pixels along the row or the column of the
+// key at `k`, two pixels or more inside the map. Branch-free: most pixels lie inside a
+// province and compare equal all round.
+bool differs_around(const std::uint32_t* k, std::int64_t rw) {
+  const std::uint32_t key = k[0];
+  return ((k[1] ^ key) | (k[-1] ^ key) | (k[2] ^ key) | (k[-2] ^ key) | (k[rw] ^ key) | (k[-rw] ^ key) |
+          (k[2 * rw] ^ key) | (k[-2 * rw] ^ key)) != 0;
+}
+
+// The same test near the map's edge, where only the neighbours inside the map count.
+bool differs_near_edge(const std::uint32_t* keys, std::int64_t rw, std::int64_t key_row, std::int64_t x, std::int64_t y,
+                       std::int64_t map_w, std::int64_t map_h) {
+  const std::uint32_t key = keys[key_row + x];
+  for (std::int64_t d = -2; d <= 2; ++d) {
+    if (d == 0) continue;
+    if (x + d >= 0 && x + d < map_w && keys[key_row + x + d] != key) return true;
+    if (y + d >= 0 && y + d < map_h && keys[key_row + x + d * rw] != key) return true;
+  }
+  return false;
+}
+
+bool on_ring(const PointF& center, std::int64_t x, std::int64_t y) {
+  const float dx = static_cast<float>(x) - center.x;
+  const float dy = static_cast<float>(y) - center.y;
+  return std::fabs(std::sqrt(dx * dx + dy * dy) - 24.0f) < 3.5f;
+}
+
+// One row of the crop that lies on the map: political colours, dark land pixels at another
+// owner's border, and the ring over them; water left and right of the map.
+void paint_row(const Geography& geo, const PoliticalLook& look, const KeyWindow& window, const Crop& crop,
+               std::int64_t y, std::int64_t w, std::uint8_t* row) {
+  // Copied out: a byte stored into the row may alias anything read through a reference, which
+  // would have it all read again for every pixel.
+  const std::int64_t map_w = geo.width;
+  const std::int64_t map_h = geo.height;
+  const std::uint32_t* keys = window.keys.data();
+  const std::int64_t rw = window.width;
+  const Rgb* color = look.color.data();
+  const std::uint8_t* sea = look.sea.data();
+  const std::optional<PointF> ring = crop.ring;
+  const std::int64_t x0 = crop.x0;
+
+  const std::int64_t key_row = (y - window.y0) * rw - window.x0;  // + map x: the key of (x, y)
+  const ProvinceId* pixel_row = geo.pixels.data() + y * map_w;
+  const bool inner_row = y >= 2 && y + 2 < map_h;
+  for (std::int64_t c = 0; c < w; ++c) {
+    std::uint8_t* px = row + c * 3;
+    const std::int64_t x = x0 + c;
+    if (x < 0 || x >= map_w) {
+      put_rgb(px, kWater);
+      continue;
+    }
+    const std::uint32_t q = pixel_row[x].value;
+    const bool border = inner_row && x >= 2 && x + 2 < map_w ? differs_around(keys + (key_row + x), rw)
+                                                             : differs_near_edge(keys, rw, key_row, x, y, map_w, map_h);
+    Rgb pixel = border && sea[q] == 0 ? kBorder : color[q];
+    if (ring && on_ring(*ring, x, y)) pixel = kRing;
+    put_rgb(px, pixel);
+  }
+}
+
+// The political map's pixels of the crop into `out` (RGB8, its width and height). Outside the
+// map: water.
+std::optional<ImageError> render_political(const Geography& geo, const WorldState& world, const Crop& crop,
+                                           Pixels& out) {
+  if (std::optional<ImageError> e = check_raster(geo, geo.pixels.size())) return e;
+  ImageResult<PoliticalLook> look = political_look(geo, world);
+  if (!look) return look.error();
+  const std::int64_t w = out.width;
+  const std::int64_t h = out.height;
+  ImageResult<KeyWindow> window = crop_keys(geo, look.value().owner_key, crop, w, h);
+  if (!window) return window.error();
 
   std::uint8_t* row = out.bytes.data();
   for (std::int64_t r = 0; r < h; ++r, row += w * 3) {
     const std::int64_t y = crop.y0 + r;
-    if (y < 0 || y >= map_h) {
+    if (y < 0 || y >= std::int64_t{geo.height}) {
       for (std::int64_t c = 0; c < w; ++c) put_rgb(row + c * 3, kWater);
-      continue;
-    }
-    const std::int64_t key_row = (y - ry0) * rw - rx0;  // + map x: the key of (x, y)
-    const ProvinceId* pixel_row = geo.pixels.data() + y * map_w;
-    const bool inner_row = y >= 2 && y + 2 < map_h;
-    for (std::int64_t c = 0; c < w; ++c) {
-      std::uint8_t* px = row + c * 3;
-      const std::int64_t x = crop.x0 + c;
-      if (x < 0 || x >= map_w) {
-        put_rgb(px, kWater);
-        continue;
-      }
-      const std::uint32_t q = pixel_row[x].value;
-      const std::uint32_t key = keys[static_cast<std::size_t>(key_row + x)];
-      bool border = false;
-      if (inner_row && x >= 2 && x + 2 < map_w) {
-        const std::uint32_t* k = keys.data() + key_row + x;
-        // Branch-free: most pixels lie inside a province and compare equal all round.
-        border = ((k[1] ^ key) | (k[-1] ^ key) | (k[2] ^ key) | (k[-2] ^ key) | (k[rw] ^ key) | (k[-rw] ^ key) |
-                  (k[2 * rw] ^ key) | (k[-2 * rw] ^ key)) != 0;
-      } else {
-        for (std::int64_t d = -2; d <= 2 && !border; ++d) {
-          if (d == 0) continue;
-          if (x + d >= 0 && x + d < map_w && keys[static_cast<std::size_t>(key_row + x + d)] != key) border = true;
-          if (y + d >= 0 && y + d < map_h && keys[static_cast<std::size_t>(key_row + x + d * rw)] != key) {
-            border = true;
-          }
-        }
-      }
-      Rgb pixel = border && sea[q] == 0 ? kBorder : color[q];
-      if (crop.ring) {
-        const float dx = static_cast<float>(x) - crop.ring->x;
-        const float dy = static_cast<float>(y) - crop.ring->y;
-        if (std::fabs(std::sqrt(dx * dx + dy * dy) - 24.0f) < 3.5f) pixel = kRing;
-      }
-      put_rgb(px, pixel);
+    } else {
+      paint_row(geo, look.value(), window.value(), crop, y, w, row);
     }
   }
   return std::nullopt;
@@ -239,95 +291,110 @@ Rgb terrain_color(Terrain terrain) {
   return kWater;
 }
 
+namespace {
+
+std::optional<ImageError> paint_political(const Geography& geo, const WorldState& world, std::vector<Rgb>& colors) {
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    const std::optional<CountryId>& owner = world.provinces[i].owner;
+    if (owner) {
+      if (!world.has_country(*owner)) return inconsistent(missing_country(*owner, world.countries.size()));
+      colors[i] = world.countries[owner->index()].color;
+    } else {
+      colors[i] = geo.provinces[i].sea ? kWater : kUnowned;
+    }
+  }
+  return std::nullopt;
+}
+
+void paint_states(const Geography& geo, std::vector<Rgb>& colors) {
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    if (geo.provinces[i].state) colors[i] = state_color(*geo.provinces[i].state);
+  }
+}
+
+void paint_terrain(const Geography& geo, std::vector<Rgb>& colors) {
+  for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = terrain_color(geo.provinces[i].terrain);
+}
+
+// Density on a log scale from the sparsest land province to the densest.
+void paint_population(const Geography& geo, const WorldState& world, std::vector<Rgb>& colors) {
+  const std::size_t n = colors.size();
+  std::vector<double> level(n, 0.0);
+  double lo = std::numeric_limits<double>::max();
+  double hi = -std::numeric_limits<double>::max();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (geo.provinces[i].sea) continue;
+    const double area = std::max<double>(geo.provinces[i].area, 1.0);
+    const double density = std::max(static_cast<double>(world.provinces[i].population) / area, 1.0);
+    level[i] = std::log(density);
+    lo = std::min(lo, level[i]);
+    hi = std::max(hi, level[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (geo.provinces[i].sea) continue;
+    const float t = static_cast<float>((level[i] - lo) / std::max(hi - lo, 1e-9));
+    colors[i] = ramp(clamp01(t));
+  }
+}
+
+// Factories per state, on a scale up to the state with the most.
+std::optional<ImageError> paint_industry(const Geography& geo, const WorldState& world, std::vector<Rgb>& colors) {
+  std::vector<std::uint32_t> factories(geo.states.size(), 0);
+  std::uint32_t most = 1;
+  for (std::size_t s = 0; s < geo.states.size(); ++s) {
+    const StateId id = geo.states[s].id;
+    if (id.index() >= world.states.size()) {
+      return inconsistent("state " + std::to_string(id.value) + " does not exist: the world has " +
+                          std::to_string(world.states.size()) + " states");
+    }
+    const StateData& data = world.states[id.index()];
+    factories[s] = data.civilian_factories + data.military_factories;
+    most = std::max(most, factories[s]);
+  }
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    const std::optional<StateId>& state = geo.provinces[i].state;
+    if (!state) continue;
+    if (state->index() >= factories.size()) {
+      return inconsistent("state " + std::to_string(state->value) + " does not exist: the map has " +
+                          std::to_string(factories.size()) + " states");
+    }
+    const std::uint32_t f = factories[state->index()];
+    colors[i] = f == 0 ? kNoFactories : ramp(std::min(static_cast<float>(f) / static_cast<float>(most), 1.0f));
+  }
+  return std::nullopt;
+}
+
+// Only the player's land shows its supply, when there is a player.
+void paint_supply(const Geography& geo, const WorldState& world, std::optional<CountryId> player,
+                  std::vector<Rgb>& colors) {
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    if (geo.provinces[i].sea) continue;
+    const std::optional<CountryId>& controller = world.provinces[i].controller;
+    if (controller && (!player || *controller == *player)) {
+      const std::uint16_t supply = i < world.supply.size() ? world.supply[i] : 0;
+      colors[i] = supply_color(static_cast<float>(std::min<std::uint16_t>(supply, 1000)) / 1000.0f);
+    } else {
+      colors[i] = kSupplyHidden;
+    }
+  }
+}
+
+}  // namespace
+
 ImageResult<std::vector<Rgb>> province_colors(const Geography& geo, const WorldState& world, Mode mode,
                                               std::optional<CountryId> player) {
   if (std::optional<ImageError> e = check_provinces(geo, world)) return err(*std::move(e));
-  const std::size_t n = geo.provinces.size();
-  std::vector<Rgb> colors(n, kWater);
-
+  std::vector<Rgb> colors(geo.provinces.size(), kWater);
+  std::optional<ImageError> failed;
   switch (mode) {
-    case Mode::political:
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::optional<CountryId>& owner = world.provinces[i].owner;
-        if (owner) {
-          if (!world.has_country(*owner)) return err(inconsistent(missing_country(*owner, world.countries.size())));
-          colors[i] = world.countries[owner->index()].color;
-        } else {
-          colors[i] = geo.provinces[i].sea ? kWater : kUnowned;
-        }
-      }
-      break;
-
-    case Mode::states:
-      for (std::size_t i = 0; i < n; ++i) {
-        if (geo.provinces[i].state) colors[i] = state_color(*geo.provinces[i].state);
-      }
-      break;
-
-    case Mode::terrain:
-      for (std::size_t i = 0; i < n; ++i) colors[i] = terrain_color(geo.provinces[i].terrain);
-      break;
-
-    case Mode::population: {
-      // Density on a log scale from the sparsest land province to the densest.
-      std::vector<double> level(n, 0.0);
-      double lo = std::numeric_limits<double>::max();
-      double hi = -std::numeric_limits<double>::max();
-      for (std::size_t i = 0; i < n; ++i) {
-        if (geo.provinces[i].sea) continue;
-        const double area = std::max<double>(geo.provinces[i].area, 1.0);
-        const double density = std::max(static_cast<double>(world.provinces[i].population) / area, 1.0);
-        level[i] = std::log(density);
-        lo = std::min(lo, level[i]);
-        hi = std::max(hi, level[i]);
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        if (geo.provinces[i].sea) continue;
-        const float t = static_cast<float>((level[i] - lo) / std::max(hi - lo, 1e-9));
-        colors[i] = ramp(clamp01(t));
-      }
-      break;
-    }
-
-    case Mode::industry: {
-      std::vector<std::uint32_t> factories(geo.states.size(), 0);
-      std::uint32_t most = 1;
-      for (std::size_t s = 0; s < geo.states.size(); ++s) {
-        const StateId id = geo.states[s].id;
-        if (id.index() >= world.states.size()) {
-          return err(inconsistent("state " + std::to_string(id.value) + " does not exist: the world has " +
-                                  std::to_string(world.states.size()) + " states"));
-        }
-        const StateData& data = world.states[id.index()];
-        factories[s] = data.civilian_factories + data.military_factories;
-        most = std::max(most, factories[s]);
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::optional<StateId>& state = geo.provinces[i].state;
-        if (!state) continue;
-        if (state->index() >= factories.size()) {
-          return err(inconsistent("state " + std::to_string(state->value) + " does not exist: the map has " +
-                                  std::to_string(factories.size()) + " states"));
-        }
-        const std::uint32_t f = factories[state->index()];
-        colors[i] = f == 0 ? kNoFactories : ramp(std::min(static_cast<float>(f) / static_cast<float>(most), 1.0f));
-      }
-      break;
-    }
-
-    case Mode::supply:
-      for (std::size_t i = 0; i < n; ++i) {
-        if (geo.provinces[i].sea) continue;
-        const std::optional<CountryId>& controller = world.provinces[i].controller;
-        if (controller && (!player || *controller == *player)) {
-          const std::uint16_t supply = i < world.supply.size() ? world.supply[i] : 0;
-          colors[i] = supply_color(static_cast<float>(std::min<std::uint16_t>(supply, 1000)) / 1000.0f);
-        } else {
-          colors[i] = kSupplyHidden;
-        }
-      }
-      break;
+    case Mode::political: failed = paint_political(geo, world, colors); break;
+    case Mode::states: paint_states(geo, colors); break;
+    case Mode::terrain: paint_terrain(geo, colors); break;
+    case Mode::population: paint_population(geo, world, colors); break;
+    case Mode::industry: failed = paint_industry(geo, world, colors); break;
+    case Mode::supply: paint_supply(geo, world, player, colors); break;
   }
+  if (failed) return err(*std::move(failed));
   return colors;
 }
 

@@ -546,60 +546,83 @@ std::uint32_t assign_landmasses(std::vector<ProvinceGeo>& provinces) {
   return count;
 }
 
-std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uint32_t landmasses, Rng& rng,
-                                   NameGen& names) {
+namespace {
+
+// The land provinces of each landmass, in ascending id.
+std::vector<std::vector<ProvinceId>> landmass_members(const std::vector<ProvinceGeo>& provinces,
+                                                      std::uint32_t landmasses) {
   std::vector<std::vector<ProvinceId>> members(landmasses);
   for (std::size_t k = 0; k < provinces.size(); ++k) {
     const ProvinceGeo& p = provinces[k];
     if (!p.sea && p.landmass && *p.landmass < landmasses)
       members[*p.landmass].push_back(ProvinceId(static_cast<std::uint32_t>(k)));
   }
+  return members;
+}
 
-  std::vector<std::uint32_t> assigned(provinces.size(), kNone);
-  std::vector<std::uint64_t> best(provinces.size());
-  std::vector<ProvinceId> seats;
-  std::vector<StateEntry> heap;
-  const StateEntryAfter after;
-  const auto distance = [&](ProvinceId a, ProvinceId b) {
-    return geo::squared_distance(provinces[a.index()].center, provinces[b.index()].center);
-  };
-  for (const std::vector<ProvinceId>& land : members) {
-    if (land.empty()) continue;
-    const std::size_t wanted = std::max<std::size_t>((land.size() + 6) / 7, 1);
-    const std::vector<ProvinceId> picks = spread_picks(land, wanted, rng, distance);
-    std::fill(best.begin(), best.end(), std::numeric_limits<std::uint64_t>::max());
-    heap.clear();
-    for (std::size_t i = 0; i < picks.size(); ++i) {
-      const auto state = static_cast<std::uint32_t>(seats.size() + i);
-      best[picks[i].index()] = 0;
-      heap.push_back({0, picks[i].value, state});
-      std::push_heap(heap.begin(), heap.end(), after);
+// Every land province joins the seat that reaches it most cheaply over land, rough terrain
+// costing more to enter. The tables are kept from one landmass to the next.
+class StateGrowth {
+ public:
+  explicit StateGrowth(const std::vector<ProvinceGeo>& provinces)
+      : provinces_(provinces), assigned_(provinces.size(), kNone), best_(provinces.size()) {}
+
+  // The states of one landmass, grown from its seats; they are numbered on from the seats of
+  // the landmasses before, in seat order.
+  void grow(const std::vector<ProvinceId>& seats) {
+    const auto first_state = static_cast<std::uint32_t>(seats_.size());
+    std::fill(best_.begin(), best_.end(), std::numeric_limits<std::uint64_t>::max());
+    heap_.clear();
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+      best_[seats[i].index()] = 0;
+      push({0, seats[i].value, first_state + static_cast<std::uint32_t>(i)});
     }
-    while (!heap.empty()) {
-      std::pop_heap(heap.begin(), heap.end(), after);
-      const StateEntry top = heap.back();
-      heap.pop_back();
-      if (assigned[top.province] != kNone) continue;
-      assigned[top.province] = top.state;
-      const ProvinceGeo& from = provinces[top.province];
+    while (!heap_.empty()) {
+      std::pop_heap(heap_.begin(), heap_.end(), after_);
+      const StateEntry top = heap_.back();
+      heap_.pop_back();
+      if (assigned_[top.province] != kNone) continue;
+      assigned_[top.province] = top.state;
+      const ProvinceGeo& from = provinces_[top.province];
       for (ProvinceId q : from.neighbors) {
-        if (q.index() >= provinces.size()) continue;
-        const ProvinceGeo& to = provinces[q.index()];
-        if (to.sea || assigned[q.index()] != kNone) continue;
+        if (q.index() >= provinces_.size()) continue;
+        const ProvinceGeo& to = provinces_[q.index()];
+        if (to.sea || assigned_[q.index()] != kNone) continue;
         const auto length =
             noise::saturating_cast<std::uint64_t>(std::sqrt(geo::squared_distance(from.center, to.center)));
         const std::uint64_t step = std::max<std::uint64_t>(kStateStepFactor[terrain_index(to.terrain)] * length, 1);
         const std::uint64_t cost = top.cost + step;
-        if (cost < best[q.index()]) {
-          best[q.index()] = cost;
-          heap.push_back({cost, q.value, top.state});
-          std::push_heap(heap.begin(), heap.end(), after);
+        if (cost < best_[q.index()]) {
+          best_[q.index()] = cost;
+          push({cost, q.value, top.state});
         }
       }
     }
-    seats.insert(seats.end(), picks.begin(), picks.end());
+    seats_.insert(seats_.end(), seats.begin(), seats.end());
   }
 
+  // Per province, the state it joined; kNone for water.
+  const std::vector<std::uint32_t>& assigned() const { return assigned_; }
+  // The seats of all states so far, in state id order.
+  const std::vector<ProvinceId>& seats() const { return seats_; }
+
+ private:
+  void push(const StateEntry& entry) {
+    heap_.push_back(entry);
+    std::push_heap(heap_.begin(), heap_.end(), after_);
+  }
+
+  const std::vector<ProvinceGeo>& provinces_;
+  std::vector<std::uint32_t> assigned_;
+  std::vector<std::uint64_t> best_;
+  std::vector<ProvinceId> seats_;
+  std::vector<StateEntry> heap_;
+  StateEntryAfter after_;
+};
+
+// One record per seat, named, without members yet.
+std::vector<StateGeo> state_records(const std::vector<ProvinceGeo>& provinces, const std::vector<ProvinceId>& seats,
+                                    Rng& rng, NameGen& names) {
   std::vector<StateGeo> states(seats.size());
   for (std::size_t s = 0; s < seats.size(); ++s) {
     StateGeo& state = states[s];
@@ -608,33 +631,70 @@ std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uin
     state.seat = seats[s];
     state.landmass = provinces[seats[s].index()].landmass.value_or(0);
   }
+  return states;
+}
+
+// In province order, so every member list is ascending.
+void join_states(const std::vector<std::uint32_t>& assigned, std::vector<ProvinceGeo>& provinces,
+                 std::vector<StateGeo>& states) {
   for (std::size_t k = 0; k < provinces.size(); ++k) {
     const std::uint32_t s = assigned[k];
     if (s == kNone) continue;
     provinces[k].state = StateId(s);
     states[s].provinces.push_back(ProvinceId(static_cast<std::uint32_t>(k)));
   }
+}
+
+// The area-weighted mean of the members' centres.
+PointF state_center(const std::vector<ProvinceGeo>& provinces, const StateGeo& state) {
+  double sum_x = 0.0;
+  double sum_y = 0.0;
+  double sum_area = 0.0;
+  for (ProvinceId m : state.provinces) {
+    const ProvinceGeo& p = provinces[m.index()];
+    const double area = static_cast<double>(p.area);
+    sum_x += noise::exact_mul(static_cast<double>(p.center.x), area);
+    sum_y += noise::exact_mul(static_cast<double>(p.center.y), area);
+    sum_area += area;
+  }
+  return PointF{static_cast<float>(sum_x / sum_area), static_cast<float>(sum_y / sum_area)};
+}
+
+// The other states its members touch, ascending; only land touches, as water has no state.
+std::vector<StateId> neighboring_states(const std::vector<ProvinceGeo>& provinces, const StateGeo& state) {
+  std::vector<StateId> found;
+  for (ProvinceId m : state.provinces) {
+    for (ProvinceId q : provinces[m.index()].neighbors) {
+      if (q.index() >= provinces.size()) continue;
+      const std::optional<StateId>& other = provinces[q.index()].state;
+      if (other && *other != state.id) found.push_back(*other);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+}  // namespace
+
+std::vector<StateGeo> build_states(std::vector<ProvinceGeo>& provinces, std::uint32_t landmasses, Rng& rng,
+                                   NameGen& names) {
+  const auto distance = [&](ProvinceId a, ProvinceId b) {
+    return geo::squared_distance(provinces[a.index()].center, provinces[b.index()].center);
+  };
+  const std::vector<std::vector<ProvinceId>> members = landmass_members(provinces, landmasses);
+  StateGrowth growth(provinces);
+  for (const std::vector<ProvinceId>& land : members) {
+    if (land.empty()) continue;
+    const std::size_t wanted = std::max<std::size_t>((land.size() + 6) / 7, 1);
+    growth.grow(spread_picks(land, wanted, rng, distance));
+  }
+  // Named only once every landmass has its seats: the generator's draws come in that order.
+  std::vector<StateGeo> states = state_records(provinces, growth.seats(), rng, names);
+  join_states(growth.assigned(), provinces, states);
   for (StateGeo& state : states) {
-    double sum_x = 0.0;
-    double sum_y = 0.0;
-    double sum_area = 0.0;
-    for (ProvinceId m : state.provinces) {
-      const ProvinceGeo& p = provinces[m.index()];
-      const double area = static_cast<double>(p.area);
-      sum_x += noise::exact_mul(static_cast<double>(p.center.x), area);
-      sum_y += noise::exact_mul(static_cast<double>(p.center.y), area);
-      sum_area += area;
-    }
-    state.center = PointF{static_cast<float>(sum_x / sum_area), static_cast<float>(sum_y / sum_area)};
-    for (ProvinceId m : state.provinces) {
-      for (ProvinceId q : provinces[m.index()].neighbors) {
-        if (q.index() >= provinces.size()) continue;
-        const std::optional<StateId>& other = provinces[q.index()].state;
-        if (other && *other != state.id) state.neighbors.push_back(*other);
-      }
-    }
-    std::sort(state.neighbors.begin(), state.neighbors.end());
-    state.neighbors.erase(std::unique(state.neighbors.begin(), state.neighbors.end()), state.neighbors.end());
+    state.center = state_center(provinces, state);
+    state.neighbors = neighboring_states(provinces, state);
   }
   return states;
 }

@@ -60,6 +60,22 @@ bool odds_hold(const Geography& geo, const Content& content, const std::vector<c
   return war::terrain_reduced(attack, terrain) * 1000 >= defense * threshold;
 }
 
+// A province of a hold order's line that the country controls: its threat score and the
+// divisions it gets.
+struct LineProvince {
+  ProvinceId province;
+  std::uint32_t score = 1;
+  std::uint32_t quota = 0;
+  std::uint32_t remainder = 0;
+  std::uint32_t staying = 0;
+};
+
+// A line province short of divisions, and by how many.
+struct Deficit {
+  ProvinceId province;
+  std::uint32_t need = 0;
+};
+
 // What one day's routine looks up over and over, built once: who is at war with whom, the
 // divisions standing in each province, which divisions fought in the last hour, the divisions
 // of each army, and per country the bodies of land its divisions can move through.
@@ -194,15 +210,16 @@ class Planner {
 
   void hold(CountryId c, const Hold& order, const Band& band, const std::vector<const Division*>& ready,
             const std::vector<const Division*>& idle, std::vector<Command>& out) {
-    // The line is what the country still controls, each province weighted by the threat it
-    // faces: enemy divisions next door, else an enemy border, else quiet.
-    struct LineProvince {
-      ProvinceId province;
-      std::uint32_t score = 1;
-      std::uint32_t quota = 0;
-      std::uint32_t remainder = 0;
-      std::uint32_t staying = 0;
-    };
+    std::vector<LineProvince> line = held_line(c, order);
+    const std::vector<const Division*> pool = retake_lost(c, order, band, idle, out);
+    if (!share_out(line, static_cast<std::uint32_t>(ready.size()))) return;
+    std::vector<const Division*> free = keep_in_place(line, pool);
+    fill_deficits(c, deficits(line, ready), free, out);
+  }
+
+  // The line is what the country still controls, each province weighted by the threat it
+  // faces: enemy divisions next door, else an enemy border, else quiet.
+  std::vector<LineProvince> held_line(CountryId c, const Hold& order) const {
     std::vector<LineProvince> line;
     for (const ProvinceId p : order.provinces) {
       if (controller_of(geo_, world_, p) != c) continue;
@@ -216,9 +233,13 @@ class Planner {
       }
       line.push_back({p, score});
     }
+    return line;
+  }
 
-    // Lost line provinces are retaken by the idle divisions next to them that still have the
-    // organization to attack, when the odds allow.
+  // Lost line provinces are retaken by the idle divisions next to them that still have the
+  // organization to attack, when the odds allow. Returns the idle divisions left.
+  std::vector<const Division*> retake_lost(CountryId c, const Hold& order, const Band& band,
+                                           const std::vector<const Division*>& idle, std::vector<Command>& out) const {
     std::vector<const Division*> pool = idle;
     for (const ProvinceId p : order.provinces) {
       if (!enemy(controller_of(geo_, world_, p), c)) continue;
@@ -234,13 +255,16 @@ class Planner {
       std::erase_if(
           pool, [&](const Division* d) { return std::find(attackers.begin(), attackers.end(), d) != attackers.end(); });
     }
+    return pool;
+  }
 
-    // Every ready division, busy or not, is shared out over the line by threat; the
-    // divisions left over by rounding go to the largest remainders.
+  // Every ready division, busy or not, is shared out over the line by threat; the divisions
+  // left over by rounding go to the largest remainders. False when the country holds none of
+  // the line, so there is nothing to share out.
+  static bool share_out(std::vector<LineProvince>& line, std::uint32_t n) {
     std::uint32_t total = 0;
     for (const LineProvince& l : line) total += l.score;
-    if (total == 0) return;
-    const auto n = static_cast<std::uint32_t>(ready.size());
+    if (total == 0) return false;
     std::uint32_t given = 0;
     for (LineProvince& l : line) {
       l.quota = n * l.score / total;
@@ -256,8 +280,13 @@ class Planner {
     for (std::size_t i = 0; i < by_remainder.size() && given < n; ++i, ++given) {
       ++line[by_remainder[i]].quota;
     }
+    return true;
+  }
 
-    // Divisions already standing in a line province stay there up to its quota.
+  // Divisions already standing in a line province stay there up to its quota; returns the
+  // others, free to be sent.
+  static std::vector<const Division*> keep_in_place(std::vector<LineProvince>& line,
+                                                    const std::vector<const Division*>& pool) {
     std::vector<const Division*> free;
     for (const Division* d : pool) {
       bool stays = false;
@@ -270,13 +299,14 @@ class Planner {
       }
       if (!stays) free.push_back(d);
     }
+    return free;
+  }
 
-    // A division on its way to a line province already counts for it.
-    struct Deficit {
-      ProvinceId province;
-      std::uint32_t need = 0;
-    };
-    std::vector<Deficit> deficits;
+  // A division on its way to a line province already counts for it. The largest need comes
+  // first.
+  static std::vector<Deficit> deficits(const std::vector<LineProvince>& line,
+                                       const std::vector<const Division*>& ready) {
+    std::vector<Deficit> found;
     for (const LineProvince& l : line) {
       std::uint32_t have = 0;
       for (const Division* d : ready) {
@@ -284,14 +314,18 @@ class Planner {
             d->movement && !d->movement->path.empty() ? d->movement->path.back() : d->location;
         if (destination == l.province) ++have;
       }
-      if (l.quota > have) deficits.push_back({l.province, l.quota - have});
+      if (l.quota > have) found.push_back({l.province, l.quota - have});
     }
-    std::stable_sort(deficits.begin(), deficits.end(), [](const Deficit& a, const Deficit& b) {
+    std::stable_sort(found.begin(), found.end(), [](const Deficit& a, const Deficit& b) {
       if (a.need != b.need) return a.need > b.need;
       return a.province < b.province;
     });
+    return found;
+  }
 
-    // Fill each deficit with the nearest free divisions that can get there.
+  // Each deficit gets the nearest free divisions that can get there.
+  void fill_deficits(CountryId c, const std::vector<Deficit>& deficits, std::vector<const Division*>& free,
+                     std::vector<Command>& out) {
     for (const Deficit& deficit : deficits) {
       for (std::uint32_t k = 0; k < deficit.need && !free.empty(); ++k) {
         std::optional<std::size_t> best;

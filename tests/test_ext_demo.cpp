@@ -17,6 +17,7 @@
 
 #include "ext/demo.hpp"
 #include "support/ext_host.hpp"
+#include "support/ext_world.hpp"
 #include "support/fixture.hpp"
 
 namespace vardeck {
@@ -32,23 +33,19 @@ std::string text(const Variant& v) { return host::typed_text(v); }
 
 const std::string kBorviaOnAldoria = "{\"kind\": \"war_declared\", \"attacker\": 1, \"defender\": 0}";
 
-class ExtDemo : public ::testing::Test {
+class ExtDemo : public test::SmallWorldNode {
  protected:
   // Borvia is the player's: the country AI leaves its divisions to the demonstrations.
   void SetUp() override {
-    w = fixture::World::small(fixture::base_content());
+    SmallWorldNode::SetUp();
     w.world.countries[1].ai = false;
   }
-  void play() { node->simulation() = w.simulation(); }
   godot::Array run(const std::string& method, const std::vector<Variant>& args) {
     const host::CallResult r = node.call(method, args);
     EXPECT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0]);
     return r.value;
   }
   const WorldState& world() { return node->simulation().world; }
-
-  fixture::World w;
-  test::Node node;
 };
 
 TEST_F(ExtDemo, NoPlayerOrNoForeignNeighbourChangesNothing) {

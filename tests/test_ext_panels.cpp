@@ -17,6 +17,7 @@
 
 #include "sim/military.hpp"
 #include "support/ext_host.hpp"
+#include "support/ext_world.hpp"
 #include "support/fixture.hpp"
 
 namespace vardeck {
@@ -36,10 +37,8 @@ Variant call_ok(const test::Node& node, const std::string& method, const std::ve
   return r.value;
 }
 
-class ExtPanels : public ::testing::Test {
+class ExtPanels : public test::SmallWorldNode {
  protected:
-  void SetUp() override { w = fixture::World::small(fixture::base_content()); }
-  void play() { node->simulation() = w.simulation(); }
   // The content of the world with some of its rules changed.
   void set_rules(std::uint64_t construction_output, std::uint64_t consumer_goods_permille) {
     Content changed = *w.content;
@@ -48,9 +47,6 @@ class ExtPanels : public ::testing::Test {
     w.content = std::make_shared<const Content>(std::move(changed));
   }
   godot::Dictionary economy(std::int64_t country = 0) { return call_ok(node, "economy_info", {Variant(country)}); }
-
-  fixture::World w;
-  test::Node node;
 };
 
 TEST_F(ExtPanels, TheEconomyPanelHandsOutFactoriesLikeTheDailyStep) {

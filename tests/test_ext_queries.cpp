@@ -13,6 +13,7 @@
 #include <vardeck_host/host.hpp>
 
 #include "support/ext_host.hpp"
+#include "support/ext_world.hpp"
 #include "support/fixture.hpp"
 
 namespace vardeck {
@@ -53,14 +54,7 @@ Variant call_ok(const test::Node& node, const std::string& method, const std::ve
 std::string colour(float r, float g, float b) { return text(Variant(godot::Color(r, g, b, 1.0f))); }
 std::string byte_colour(int r, int g, int b) { return colour(r / 255.0f, g / 255.0f, b / 255.0f); }
 
-class ExtQueries : public ::testing::Test {
- protected:
-  void SetUp() override { w = fixture::World::small(fixture::base_content()); }
-  void play() { node->simulation() = w.simulation(); }
-
-  fixture::World w;
-  test::Node node;
-};
+class ExtQueries : public test::SmallWorldNode {};
 
 TEST_F(ExtQueries, ProvinceInfoGivesItsKeysInOrder) {
   w.set_controller(prov(1), kBorvia);  // occupied
