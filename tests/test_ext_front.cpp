@@ -10,7 +10,7 @@
 #include <godot_cpp/variant/variant.hpp>
 #include <vardeck_host/host.hpp>
 
-#include "support/ext_host.hpp"
+#include "support/ext_world.hpp"
 #include "support/fixture.hpp"
 
 namespace vardeck {
@@ -22,18 +22,14 @@ using fixture::kCendra;
 using fixture::prov;
 using godot::Variant;
 
-class ExtFront : public ::testing::Test {
+class ExtFront : public test::SmallWorldNode {
  protected:
-  void SetUp() override { w = fixture::World::small(fixture::base_content()); }
   std::string front(std::int64_t country, std::int64_t army) {
-    node->simulation() = w.simulation();
+    play();
     const host::CallResult r = node.call("suggest_front", {Variant(country), Variant(army)});
     EXPECT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0]);
     return host::typed_text(r.value);
   }
-
-  fixture::World w;
-  test::Node node;
 };
 
 TEST_F(ExtFront, AtPeaceEveryBorderCountsNearestToTheCapitalFirst) {
