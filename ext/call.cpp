@@ -42,7 +42,8 @@ bool AccessCounter::acquire(Access access) {
     // A failed exchange means another caller changed the count in between: look again, since
     // another shared call is no reason to fail.
     while (seen >= 0) {
-      if (state_.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire, std::memory_order_relaxed)) return true;
+      if (state_.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire, std::memory_order_relaxed))
+        return true;
     }
     return false;
   }

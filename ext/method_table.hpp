@@ -23,8 +23,8 @@
 #include <godot_cpp/core/property_info.hpp>
 #include <godot_cpp/core/type_info.hpp>
 
-#include "ext/variant_call.hpp"
 #include "ext/vardeck_game.hpp"
+#include "ext/variant_call.hpp"
 
 namespace vardeck::ext {
 
@@ -189,14 +189,17 @@ ext::EntryResult<decltype(Member)> VardeckGame::variant_call(const godot::Varian
     if (count != static_cast<GDExtensionInt>(Traits::arity)) {
       ext::report_failure(record.name, ext::count_reason(Traits::arity, count));
       return refuse(count < static_cast<GDExtensionInt>(Traits::arity) ? GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS
-                                                                        : GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS,
+                                                                       : GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS,
                     0, static_cast<std::int32_t>(Traits::arity));
     }
+    // clang-format 14 would split the immediately invoked template lambda from its call.
+    // clang-format off
     constexpr auto kTypes = []<std::size_t... I>(std::index_sequence<I...>) {
       return std::array<GDExtensionVariantType, sizeof...(I) + 1>{
           godot::GetTypeInfo<std::tuple_element_t<I, typename Traits::Parameters>>::VARIANT_TYPE...,
           GDEXTENSION_VARIANT_TYPE_NIL};
     }(std::make_index_sequence<Traits::arity>{});
+    // clang-format on
     for (std::size_t i = 0; i < Traits::arity; ++i) {
       const auto type = static_cast<godot::Variant::Type>(kTypes[i]);
       std::string reason;

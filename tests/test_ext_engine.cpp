@@ -340,7 +340,8 @@ TEST(ExtEngine, BoundMethodsCheckNoMoreThanTheBinding) {
   ASSERT_EQ(cls->methods.size(), 2u);
   EXPECT_EQ(cls->methods[0].flags, GDEXTENSION_METHOD_FLAGS_DEFAULT);
   const host::Method& take = cls->methods[1];
-  EXPECT_EQ(take.flags, GDEXTENSION_METHOD_FLAGS_DEFAULT | GDEXTENSION_METHOD_FLAG_CONST | GDEXTENSION_METHOD_FLAG_VARARG);
+  EXPECT_EQ(take.flags,
+            GDEXTENSION_METHOD_FLAGS_DEFAULT | GDEXTENSION_METHOD_FLAG_CONST | GDEXTENSION_METHOD_FLAG_VARARG);
   ASSERT_EQ(take.parameters.size(), 1u);
   EXPECT_EQ(take.parameters[0].name, "value");
   EXPECT_EQ(take.parameters[0].type, Variant::INT);

@@ -126,7 +126,8 @@ TEST(ExtRegistration, TheClassHasExactlyTheTableMethodsInOrder) {
     // Every method is bound as a vararg method so that the extension sees the script's
     // arguments unconverted; the binding flags each of those const and vararg, whatever the
     // method record says.
-    EXPECT_EQ(got.flags, GDEXTENSION_METHOD_FLAGS_DEFAULT | GDEXTENSION_METHOD_FLAG_CONST | GDEXTENSION_METHOD_FLAG_VARARG);
+    EXPECT_EQ(got.flags,
+              GDEXTENSION_METHOD_FLAGS_DEFAULT | GDEXTENSION_METHOD_FLAG_CONST | GDEXTENSION_METHOD_FLAG_VARARG);
   }
   // The read-only flag lives in the data table the registration was made from (the compiler
   // checks it against each member's const qualifier), and decides the node's access.
@@ -179,6 +180,7 @@ TEST(ExtCalls, BadArgumentsFailTheCallBeforeTheMethodRuns) {
     std::int32_t expected;  // the parameter count, or the type of the refused argument
     std::string message;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"province_info", {}, GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1,
        "VardeckGame.province_info: expected 1 argument(s), got 0"},
@@ -230,6 +232,7 @@ TEST(ExtCalls, BadArgumentsFailTheCallBeforeTheMethodRuns) {
       {"new_game", {Variant(9223372036854775808.0)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, Variant::INT,
        "VardeckGame.new_game: argument 1 (seed): the float 9.2233720368548e+18 has no int value"},
   };
+  // clang-format on
   test::Node node;
   // Something queued already, so that a queue left alone is not merely empty.
   ASSERT_TRUE(node.call("declare_war", {Variant(1), Variant(2)}).ok());

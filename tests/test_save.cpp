@@ -28,6 +28,7 @@
 #include "sim/save/codec.hpp"
 #include "sim/save/records.hpp"
 #include "sim/sim.hpp"
+#include "support/fixture.hpp"
 #include "support/hostile.hpp"
 
 namespace vardeck {
@@ -42,17 +43,6 @@ std::string fault(std::string_view text) {
 }
 
 std::string column(std::size_t c) { return " at line 1 column " + std::to_string(c); }
-
-// A map small enough to generate in a few milliseconds, with four countries on it.
-MapGenParams small_params() {
-  MapGenParams p = MapGenParams::defaults();
-  p.width = 240;
-  p.height = 120;
-  p.land_provinces = 60;
-  p.sea_provinces = 10;
-  p.countries = 4;
-  return p;
-}
 
 // A directory of its own for each test process, removed at the end.
 class TempDir {
@@ -342,7 +332,7 @@ TEST(SaveRecords, CommandAndOrderFaults) {
 // ---- the document
 
 TEST(SaveDocument, TopLevelFormsDefaultsAndFaults) {
-  Simulation sim = Simulation::create(small_params());
+  Simulation sim = Simulation::create(fixture::small_generated_params());
   sim.submit(CreateArmy{CountryId(0)});
   const SaveGame save = sim.to_save();
   const std::string text = save::encode(save);
@@ -421,7 +411,7 @@ TEST(SaveDocument, ErrorTexts) {
 
 TEST(SaveFiles, WriteAndReadWholeFiles) {
   const TempDir dir;
-  Simulation sim = Simulation::create(small_params());
+  Simulation sim = Simulation::create(fixture::small_generated_params());
   const SaveGame save = sim.to_save();
   const std::string text = save::encode(save);
 
@@ -495,7 +485,7 @@ TEST(SaveFiles, WriteAndReadWholeFiles) {
 
 TEST(SaveFiles, ASaveNoLoadCouldOpenIsNotWritten) {
   const TempDir dir;
-  Simulation sim = Simulation::create(small_params());
+  Simulation sim = Simulation::create(fixture::small_generated_params());
   ASSERT_FALSE(sim.world.commanders.empty());
   const std::string path = dir.file("game.json");
   ASSERT_TRUE(sim.to_save().write(path));
@@ -543,7 +533,7 @@ TEST(SaveFiles, ASaveNoLoadCouldOpenIsNotWritten) {
 
 TEST(SaveFiles, AFailedWriteKeepsTheOlderSave) {
   const TempDir dir;
-  Simulation sim = Simulation::create(small_params());
+  Simulation sim = Simulation::create(fixture::small_generated_params());
   const std::string path = dir.file("game.json");
   ASSERT_TRUE(sim.to_save().write(path));
   const std::string before = slurp(path);
@@ -574,7 +564,7 @@ TEST(SaveFiles, AFailedWriteKeepsTheOlderSave) {
 // ---- the load checks
 
 TEST(SaveLoad, ChecksInTheirOrder) {
-  const Simulation sim = Simulation::create(small_params());
+  const Simulation sim = Simulation::create(fixture::small_generated_params());
   const auto content = sim.content;
   const SaveGame good = sim.to_save();
   ASSERT_TRUE(Simulation::from_save(good, content));
@@ -626,7 +616,7 @@ TEST(SaveLoad, ChecksInTheirOrder) {
 // Edits of a saved world, each refused with its text, and each a world the rules would
 // otherwise read out of bounds or break an invariant of.
 TEST(SaveLoad, WorldsThatDoNotFitTheMapOrContent) {
-  const Simulation sim = Simulation::create(small_params());
+  const Simulation sim = Simulation::create(fixture::small_generated_params());
   const Geography& geo = sim.geo;
   const Content& content = *sim.content;
   WorldState base = sim.world;
@@ -758,7 +748,7 @@ TEST(SaveLoad, WorldsThatDoNotFitTheMapOrContent) {
 // saved, plays on exactly as the same world would have and saves again; a state they never
 // make is refused with its text.
 TEST(SaveLoad, EditedSavesAreRefusedOrPlayOn) {
-  Simulation game = Simulation::create(small_params());
+  Simulation game = Simulation::create(fixture::small_generated_params());
   for (int hour = 0; hour < 30; ++hour) game.tick();
   const SaveGame base = game.to_save();
   ASSERT_EQ(save::check_world(game.geo, *game.content, base.state), std::nullopt);
@@ -857,7 +847,7 @@ TEST(SaveLoad, EditedSavesAreRefusedOrPlayOn) {
 // At the end of the clock a tick changes nothing: the hour count never passes the calendar,
 // and the game saved there loads again.
 TEST(SaveLoad, TheClockStopsAtItsEnd) {
-  Simulation game = Simulation::create(small_params());
+  Simulation game = Simulation::create(fixture::small_generated_params());
   game.world.date = GameDate{GameDate::last().hours - 25};
   game.submit(CreateArmy{CountryId(0)});
   for (int hour = 0; hour < 25; ++hour) game.tick();
@@ -874,7 +864,7 @@ TEST(SaveLoad, TheClockStopsAtItsEnd) {
 
 TEST(SaveLoad, HostileFilesLeaveTheGameInHand) {
   const TempDir dir;
-  Simulation game = Simulation::create(small_params());
+  Simulation game = Simulation::create(fixture::small_generated_params());
   game.submit(CreateArmy{CountryId(1)});
   const Simulation before = game;
   const std::string text = save::encode(game.to_save());

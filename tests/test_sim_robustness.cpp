@@ -134,17 +134,6 @@ TEST(SimRobustness, GamesOnDegenerateMapParameters) {
   }
 }
 
-// A map small enough to generate in a few milliseconds, with four countries on it.
-MapGenParams small_params() {
-  MapGenParams p = MapGenParams::defaults();
-  p.width = 240;
-  p.height = 120;
-  p.land_provinces = 60;
-  p.sea_provinces = 10;
-  p.countries = 4;
-  return p;
-}
-
 std::size_t armies_of(const WorldState& w, CountryId country) {
   return static_cast<std::size_t>(
       std::count_if(w.armies.begin(), w.armies.end(), [&](const Army& a) { return a.owner == country; }));
@@ -163,7 +152,7 @@ TEST(SimRobustness, GamesAtTheEdgesOfTheRulesRunOnAndLoadAgain) {
   };
   auto zero_army_size = std::make_shared<Content>(*Content::base());
   zero_army_size->rules.divisions_per_army = 0;
-  const Simulation start = Simulation::create(small_params());
+  const Simulation start = Simulation::create(fixture::small_generated_params());
   const std::pair<CountryId, CountryId> pair = hostile::neighbours(start);
   const CountryId attacker = pair.first;
   const CountryId defender = pair.second;
@@ -235,7 +224,7 @@ TEST(SimRobustness, GamesAtTheEdgesOfTheRulesRunOnAndLoadAgain) {
        }},
       {"a pack whose army size is 0",
        [zero_army_size](Simulation& sim) {
-         sim = Simulation::with_content(small_params(), zero_army_size);
+         sim = Simulation::with_content(fixture::small_generated_params(), zero_army_size);
          // Each country recruits every week: armies of two come and go with them.
          for (Country& c : sim.world.countries) c.military.manpower += 1000000;
        },

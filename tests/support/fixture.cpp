@@ -130,6 +130,16 @@ std::shared_ptr<const Content> base_like_content() {
 
 std::shared_ptr<const Content> base_content() { return Content::base(); }
 
+MapGenParams small_generated_params() {
+  MapGenParams p = MapGenParams::defaults();
+  p.width = 240;
+  p.height = 120;
+  p.land_provinces = 60;
+  p.sea_provinces = 10;
+  p.countries = 4;
+  return p;
+}
+
 MapLayout small_map_layout() {
   MapLayout m;
   m.cell_size = 4;

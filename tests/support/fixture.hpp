@@ -72,6 +72,10 @@ struct MapLayout {
 
 MapLayout small_map_layout();
 
+// Generation parameters of a map small enough to generate in a few milliseconds, with four
+// countries on it: for tests that need a generated world, not the hand-made one.
+MapGenParams small_generated_params();
+
 // Derives the whole Geography from the grid the way the map generator does (side contact
 // makes neighbours, centres are pixel means, state centres area-weighted).
 Geography build_geography(const MapLayout& layout);
