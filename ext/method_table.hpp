@@ -174,7 +174,8 @@ template <auto Member>
 ext::EntryResult<decltype(Member)> VardeckGame::variant_call(const godot::Variant** args, GDExtensionInt count,
                                                              GDExtensionCallError& error) {
   using Traits = ext::MemberTraits<decltype(Member)>;
-  const ext::MethodRecord& record = ext::record_of(&ext::detail::kMemberTag<Member>);
+  // Found once per method, not on every call.
+  static const ext::MethodRecord& record = ext::record_of(&ext::detail::kMemberTag<Member>);
   error = GDExtensionCallError{GDEXTENSION_CALL_OK, 0, 0};
   auto refuse = [&](GDExtensionCallErrorType type, std::int32_t argument, std::int32_t expected) {
     error = GDExtensionCallError{type, argument, expected};

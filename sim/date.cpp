@@ -56,9 +56,16 @@ std::uint32_t GameDate::hour() const {
   return static_cast<std::uint32_t>(r);
 }
 
-GameDate GameDate::first() { return from_ymd(std::numeric_limits<std::int32_t>::min(), 1, 1); }
+// Worked out once: every tick compares the date with the end.
+GameDate GameDate::first() {
+  static const GameDate first = from_ymd(std::numeric_limits<std::int32_t>::min(), 1, 1);
+  return first;
+}
 
-GameDate GameDate::last() { return GameDate{from_ymd(std::numeric_limits<std::int32_t>::max(), 12, 31).hours + 23}; }
+GameDate GameDate::last() {
+  static const GameDate last{from_ymd(std::numeric_limits<std::int32_t>::max(), 12, 31).hours + 23};
+  return last;
+}
 
 std::uint64_t GameDate::days_left() const {
   const std::int64_t end = last().hours;

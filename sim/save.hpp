@@ -103,6 +103,10 @@ std::string encode(const SaveGame& save);
 // One SaveGame from the whole text of a file, with only whitespace after it.
 Result<SaveGame, ReadError> parse_save(std::string_view bytes);
 
+// The file SaveGame::write replaces for the path: a symbolic link stays a link, so the file it
+// names is the one replaced; any other path is replaced itself.
+std::string write_target(std::string_view path);
+
 // Whether map parameters are within what a load regenerates: a finite land ratio, at most
 // kMaxMapPixels pixels and at most kMaxProvinces land and sea provinces asked for. A save can
 // be edited; its parameters must never make the generator allocate without bound.

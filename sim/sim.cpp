@@ -174,7 +174,7 @@ class Applier {
     if (country.military.manpower < stats.manpower) return refuse("not enough manpower");
     std::vector<std::uint64_t>& stock = country.economy.equipment;
     if (!military::covers_equipment(stock, stats)) return refuse("not enough equipment");
-    if (world_.next_division == kIdCounterTop) return refuse("no division ids left");
+    if (!has_id_left(world_.next_division)) return refuse("no division ids left");
     country.military.manpower -= stats.manpower;
     for (std::size_t i = 0; i < stats.equipment.size() && i < stock.size(); ++i) {
       stock[i] -= stats.equipment[i];

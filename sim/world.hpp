@@ -93,9 +93,13 @@ struct WorldState {
 // itself is never issued, so every id stays below its counter and none is issued twice.
 inline constexpr std::uint32_t kIdCounterTop = std::numeric_limits<std::uint32_t>::max();
 
+// Whether the counter can still issue an id: a command that would take one is refused up
+// front when it cannot.
+inline bool has_id_left(std::uint32_t counter) { return counter != kIdCounterTop; }
+
 // The counter's value as a new id, the counter then one higher; none once it is at its top.
 inline std::optional<std::uint32_t> take_id(std::uint32_t& counter) {
-  if (counter == kIdCounterTop) return std::nullopt;
+  if (!has_id_left(counter)) return std::nullopt;
   return counter++;
 }
 

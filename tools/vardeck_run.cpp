@@ -142,17 +142,6 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
   return std::nullopt;
 }
 
-// The file a save goes to, found as the save writer finds it: a symbolic link to an existing
-// file is followed, so that the file it names is replaced; any other path is replaced itself.
-fs::path save_target(const std::string& file) {
-  std::error_code ec;
-  if (fs::is_symlink(file, ec)) {
-    fs::path resolved = fs::canonical(file, ec);
-    if (!ec) return resolved;
-  }
-  return file;
-}
-
 // The file a picture goes to: opening a path follows its symbolic links, also a dangling one,
 // whose target is then created.
 fs::path picture_target(const std::string& file) {
@@ -199,7 +188,7 @@ enum class Writing {
 // system's words (in the save writer's own for a save over a device or pipe).
 std::optional<std::string> check_output(const std::string& file, Writing writing) {
   if (file.empty()) return system_text(ENOENT);
-  const fs::path target = writing == Writing::kReplace ? save_target(file) : picture_target(file);
+  const fs::path target = writing == Writing::kReplace ? fs::path(save::write_target(file)) : picture_target(file);
   std::error_code ec;
   const fs::file_status status = fs::status(target, ec);
   if (fs::is_directory(status) || !target.has_filename()) return system_text(EISDIR);

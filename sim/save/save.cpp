@@ -70,13 +70,8 @@ int create_temporary(const std::filesystem::path& dir, std::string& name) {
 // renames it over the target: the old file stays whole until the new one is complete.
 Result<Unit, SaveError> replace_file(const std::string& path, std::string_view text) {
   namespace fs = std::filesystem;
-  fs::path target(path);
-  // A symbolic link stays a link: the file it names is the one replaced.
+  const fs::path target(save::write_target(path));
   std::error_code ec;
-  if (fs::is_symlink(target, ec)) {
-    const fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
   // Renaming over a device or a pipe would put a plain file in its place.
   const fs::file_status status = fs::status(target, ec);
   if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
@@ -185,6 +180,17 @@ Result<SaveGame, SaveError> SaveGame::read(std::string_view path) {
 namespace save {
 
 std::string encode(const SaveGame& save) { return to_json(save); }
+
+std::string write_target(std::string_view path) {
+  namespace fs = std::filesystem;
+  const fs::path link(path);
+  std::error_code ec;
+  if (fs::is_symlink(link, ec)) {
+    fs::path resolved = fs::canonical(link, ec);
+    if (!ec) return resolved.string();
+  }
+  return std::string(path);
+}
 
 Result<SaveGame, ReadError> parse_save(std::string_view bytes) { return from_json<SaveGame>(bytes); }
 
