@@ -331,8 +331,14 @@ TEST(ExtEngine, ImagesFromRawData) {
   host::ErrorCapture capture;
   godot::PackedByteArray short_data;
   short_data.resize(5);
-  EXPECT_TRUE(godot::Image::create_from_data(3, 2, false, godot::Image::FORMAT_L8, short_data).is_null());
-  EXPECT_TRUE(godot::Image::create_from_data(0, 2, false, godot::Image::FORMAT_L8, {}).is_null());
+  // As in the engine, data that does not fit gives an empty image, not a null reference.
+  for (const godot::Ref<godot::Image>& empty :
+       {godot::Image::create_from_data(3, 2, false, godot::Image::FORMAT_L8, short_data),
+        godot::Image::create_from_data(0, 2, false, godot::Image::FORMAT_L8, {})}) {
+    ASSERT_TRUE(empty.is_valid());
+    EXPECT_TRUE(empty->is_empty());
+    EXPECT_EQ(empty->get_width(), 0);
+  }
   EXPECT_EQ(capture.take().size(), 2u);
 }
 
