@@ -28,7 +28,10 @@ elif [ -d "$shared" ]; then
   cpp="$shared/godot-cpp"
   api="$shared/extension_api.json"
   packed="$shared/godot-4.6.3-editor-headless.linux.x86_64.xz"
-  godot="$(pwd)/$build/engine/godot"
+  case "$build" in
+    /*) godot="$build/engine/godot" ;;
+    *) godot="$(pwd)/$build/engine/godot" ;;
+  esac
 else
   echo "engine_tests.sh: no engine binding and engine (VARDECK_GODOT_CPP and GODOT, or ../shared/godot/): the build against godot-cpp and the tests in the engine are skipped"
   exit 0
@@ -37,7 +40,7 @@ fi
 # The binding generator is a Python program; the packed engine needs xz and its shared
 # libraries.
 VARDECK_ENGINE=given
-[ -n "$packed" ] && VARDECK_ENGINE=packed
+if [ -n "$packed" ]; then VARDECK_ENGINE=packed; fi
 . scripts/install_deps.sh
 . scripts/jobs.sh
 
