@@ -54,6 +54,5 @@ fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARDECK_BENCH=OFF -DVARDECK_TOOLS=OFF \
   -DVARDECK_GODOT_CPP="$cpp" ${api:+"-DGODOTCPP_CUSTOM_API_FILE=$api"} -DVARDECK_GODOT="$godot" "$@" >/dev/null
 cmake --build "$build" -j "$jobs"
-built=$SECONDS
+echo "engine_tests.sh: built against godot-cpp in $((SECONDS - start)) s"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure
-echo "engine_tests.sh: built against godot-cpp in $((built - start)) s, engine tests ran in $((SECONDS - built)) s"
