@@ -19,6 +19,9 @@ run(--pack ${DIR}/packs/extra --days 0 --save ${DIR}/foreign.json)
 # error is found in the merged tables and still names its folder.
 file(WRITE ${DIR}/packs/early/pack.toml
      "id = \"early\"\nname = \"Early\"\nversion = \"1\"\nrequires = [\"base\"]\n[rules]\nfactory_output = \"lots\"\n")
+# Content that does not fit together, from a pack that needs another one.
+file(WRITE ${DIR}/packs/late/pack.toml
+     "id = \"late\"\nname = \"Late\"\nversion = \"1\"\nrequires = [\"extra\"]\n[rules]\nfuel_resource = \"nowhere\"\n")
 file(WRITE ${DIR}/corrupt.json "{\"version\":10}")
 file(READ ${KEEP} saved)
 string(REPLACE "{\"version\":11," "{\"version\":10," saved "${saved}")
@@ -104,6 +107,8 @@ refused(1 "vardeck_run: pack ${DIR}/packs/extra: content pack 'extra' is install
         --pack ${DIR}/packs/extra --pack ${DIR}/packs/extra --save ${KEEP})
 refused(1 "vardeck_run: pack ${DIR}/packs/early: pack.toml: invalid type: string \"lots\", expected u64\n"
         --pack ${DIR}/packs/extra --pack ${DIR}/packs/early --save ${KEEP})
+refused(1 "vardeck_run: pack ${DIR}/packs/late: invalid content: fuel resource 'nowhere' is not defined\n"
+        --pack ${DIR}/packs/late --pack ${DIR}/packs/extra --save ${KEEP})
 refused(1 "vardeck_run: pack ${DIR}/packs/missing: cannot read the folder: No such file or directory\n"
         --pack ${DIR}/packs/missing --save ${KEEP})
 
