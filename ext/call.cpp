@@ -3,11 +3,36 @@
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/string.hpp>
 
+#include <atomic>
 #include <exception>
 #include <new>
 #include <string>
+#include <thread>
 
 namespace vardeck::ext {
+
+namespace {
+
+std::atomic<std::thread::id> main_thread{};  // no thread until the Scene level is initialised
+
+CallScope*& innermost_scope() {
+  thread_local CallScope* scope = nullptr;
+  return scope;
+}
+
+}  // namespace
+
+void record_main_thread() { main_thread.store(std::this_thread::get_id(), std::memory_order_release); }
+
+bool on_main_thread() { return main_thread.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+
+CallScope::CallScope() : outer_(innermost_scope()) { innermost_scope() = this; }
+
+CallScope::~CallScope() { innermost_scope() = outer_; }
+
+void CallScope::fail_current() {
+  if (CallScope* scope = innermost_scope()) scope->failed_ = true;
+}
 
 void fail(const std::string& reason) { throw CallFailure(reason); }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The one road of every script call through VardeckGame: a call from a thread other than the
-// node's fails at once; otherwise the node is borrowed (shared by the read-only methods,
-// exclusively by the others) for the whole call, and a call that fails (a CallFailure thrown by
-// the method, or any other exception) prints one error naming the class, the method and the
-// reason, gives the node back and returns the result type's empty value (a script's call then
-// gets nil and the call error, see variant_call.hpp). Nothing the method did before it failed
-// is undone.
+// engine's main thread fails at once; otherwise the node is borrowed (shared by the read-only
+// methods, exclusively by the others) for the whole call, and a call that fails (a CallFailure
+// thrown by the method, or any other exception) prints one error naming the class, the method
+// and the reason, gives the node back, marks the engine's call that runs it as failed (see
+// CallScope) and returns the result type's empty value (the engine's entries then hand back no
+// result, see method_table.hpp). Nothing the method did before it failed is undone.
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 namespace vardeck::ext {
@@ -39,13 +38,41 @@ void report_current_exception(std::string_view method);
 
 enum class Access { shared, exclusive };
 
-inline constexpr std::string_view kOtherThread = "called from a thread other than the one that created the node";
+inline constexpr std::string_view kOtherThread = "called from a thread other than the engine's main thread";
+
+// The engine's main thread: the one that initialises the library's Scene level (the engine
+// does that on its main thread). Calls belong there, wherever the node was built: a scene may
+// be built on a worker thread and handed to the main thread afterwards. Until the Scene level
+// has been initialised no thread is the main thread.
+void record_main_thread();
+bool on_main_thread();
+
+// The outcome of one call of the engine's into the library, on the thread that makes it: an
+// entry opens a scope around the member it runs, and a guarded body that fails marks the
+// innermost scope of its thread. A call that the engine makes while another is in progress
+// (the engine re-entering the node) opens its own scope, so each call learns of its own failure
+// only, and calls on other threads never see each other's.
+class CallScope {
+ public:
+  CallScope();
+  ~CallScope();
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+  bool failed() const { return failed_; }
+  // Marks the innermost scope of the calling thread, if there is one, as failed.
+  static void fail_current();
+
+ private:
+  CallScope* outer_;
+  bool failed_ = false;
+};
 
 // Counts the calls inside one node: any number of shared ones, or one exclusive one. A call
-// that cannot have its access fails at once; it never waits. Calls belong on the thread that
-// created the node (the engine's main thread), where this guards against the engine re-entering
-// the node during a call; the count is still changed by compare-exchange, so that a caller on
-// another thread can never hold an access that conflicts with one held here.
+// that cannot have its access fails at once; it never waits. On the main thread this guards
+// against the engine re-entering the node during a call; the count is still changed by
+// compare-exchange, so that a caller on another thread can never hold an access that conflicts
+// with one held here.
 class AccessCounter {
  public:
   AccessCounter() = default;
@@ -55,32 +82,21 @@ class AccessCounter {
   bool acquire(Access access);
   void release(Access access);
 
-  // Whether the caller runs on the thread that made the counter (and its node).
-  bool on_owner_thread() const { return std::this_thread::get_id() == owner_; }
-
-  // How many calls have failed on the owner thread so far: a caller that runs a guarded body
-  // learns from it whether the body failed.
-  std::uint64_t failures() const { return failures_; }
-  void count_failure() {
-    if (on_owner_thread()) ++failures_;
-  }
-
  private:
   std::atomic<int> state_{0};  // > 0: shared calls in progress; -1: an exclusive call
-  const std::thread::id owner_ = std::this_thread::get_id();
-  std::uint64_t failures_ = 0;  // touched on the owner thread only
 };
 
 // Runs one call's body under the thread, access and failure rules above.
 template <class Body>
 auto guarded_call(AccessCounter& counter, Access access, std::string_view method, Body&& body) -> decltype(body()) {
   using Result = decltype(body());
-  if (!counter.on_owner_thread()) {
+  if (!on_main_thread()) {
+    CallScope::fail_current();
     report_failure(method, kOtherThread);
     return Result();
   }
   if (!counter.acquire(access)) {
-    counter.count_failure();
+    CallScope::fail_current();
     report_failure(method, "the node is busy with another call");
     return Result();
   }
@@ -92,7 +108,7 @@ auto guarded_call(AccessCounter& counter, Access access, std::string_view method
   try {
     return std::forward<Body>(body)();
   } catch (...) {
-    counter.count_failure();
+    CallScope::fail_current();
     report_current_exception(method);
   }
   return Result();

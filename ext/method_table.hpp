@@ -1,13 +1,16 @@
 #pragma once
 // The script methods of VardeckGame as data, in registration order: name, parameter names,
-// whether the method only reads the game, and the member that implements it. Registration
-// binds each method as a vararg method whose entry (VardeckGame::variant_call) checks the
-// arguments itself, so that no binding's own checks (or lack of them) decide what runs. The
-// record gives the engine the parameter names, the member gives the types; the compiler checks
-// the read-only flag and the parameter count against the member's const qualifier and arity.
-// The binding shows every vararg method to the engine as const and vararg, and gives it no
-// pointer call, so a script always comes through the checked entry; the record's read-only flag
-// still decides the node's access.
+// whether the method only reads the game, and the member that implements it. Each one is handed
+// to the engine as its own method record through the engine's interface function
+// classdb_register_extension_class_method: a normal method (const when it only reads the game)
+// with a fixed parameter count and no default values, the parameter and result types and their
+// int and float widths taken from the member, and two entries. The variant entry checks the
+// script's Variants itself (count, strict types, untyped arrays), so that no binding's own
+// checks (or lack of them) decide what runs; the pointer entry takes the values of the declared
+// types as the engine hands them. Both run on the engine's main thread only, and run the member,
+// whose guarded body borrows the node. The record's userdata is the method's entry in kMethods.
+// The compiler checks the read-only flag and the parameter count against the member's const
+// qualifier and arity.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +21,17 @@
 #include <type_traits>
 #include <utility>
 
-#include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/core/object.hpp>
+#include <gdextension_interface.h>
+
+#include <godot_cpp/classes/wrapped.hpp>
+#include <godot_cpp/core/method_ptrcall.hpp>
 #include <godot_cpp/core/property_info.hpp>
 #include <godot_cpp/core/type_info.hpp>
+#include <godot_cpp/variant/string_name.hpp>
+#include <godot_cpp/variant/variant.hpp>
 
+#include "ext/call.hpp"
+#include "ext/register_types.hpp"
 #include "ext/vardeck_game.hpp"
 #include "ext/variant_call.hpp"
 
@@ -35,38 +44,176 @@ struct MethodRecord {
   std::array<const char*, kMaxParameters> parameters{};
   std::size_t parameter_count = 0;
   bool read_only = false;
-  void (*bind)(const MethodRecord&) = nullptr;  // registers the member with the engine
+  // Hands the method's record to the engine, for the class of that name.
+  void (*register_with)(const MethodRecord&, const EngineInterface&, const godot::StringName&) = nullptr;
   std::size_t member_arity = 0;
   bool member_const = false;
-  const void* member_tag = nullptr;  // tells the records apart by their member
 };
 
 namespace detail {
 
+inline VardeckGame& game_of(GDExtensionClassInstancePtr instance) {
+  // The instance the engine hands back is the one the binding gave it: the object's root.
+  return *static_cast<VardeckGame*>(static_cast<godot::Wrapped*>(instance));
+}
+
+inline const MethodRecord& record_of(void* userdata) { return *static_cast<const MethodRecord*>(userdata); }
+
+// The engine's variant call: r_return is a nil Variant the engine made; it gets the result
+// only when the call succeeds. A failed call leaves it nil, sets the call-error record and has
+// printed its one error.
 template <auto Member>
-inline constexpr char kMemberTag = 0;
+void variant_entry(void* userdata, GDExtensionClassInstancePtr instance, const GDExtensionConstVariantPtr* args,
+                   GDExtensionInt count, GDExtensionVariantPtr r_return, GDExtensionCallError* r_error) {
+  using Traits = MemberTraits<decltype(Member)>;
+  constexpr std::size_t kArity = Traits::arity;
+  const MethodRecord& record = record_of(userdata);
+  GDExtensionCallError error{GDEXTENSION_CALL_OK, 0, 0};
+  auto refuse = [&](GDExtensionCallErrorType type, std::int32_t argument, std::int32_t expected) {
+    error = GDExtensionCallError{type, argument, expected};
+  };
+  auto argument = [&](std::size_t i) -> const godot::Variant& { return *static_cast<const godot::Variant*>(args[i]); };
+  // Off the main thread nothing but the one error may happen: no argument is even looked at.
+  if (!on_main_thread()) {
+    report_failure(record.name, kOtherThread);
+    refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
+  } else {
+    try {
+      // clang-format 14 would split the immediately invoked template lambda from its call.
+      // clang-format off
+      constexpr auto kTypes = []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<GDExtensionVariantType, sizeof...(I) + 1>{
+            godot::GetTypeInfo<std::tuple_element_t<I, typename Traits::Parameters>>::VARIANT_TYPE...,
+            GDEXTENSION_VARIANT_TYPE_NIL};
+      }(std::make_index_sequence<kArity>{});
+      // clang-format on
+      bool fits = true;
+      if (count != static_cast<GDExtensionInt>(kArity)) {
+        report_failure(record.name, count_reason(kArity, count));
+        refuse(count < static_cast<GDExtensionInt>(kArity) ? GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS
+                                                           : GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS,
+               0, static_cast<std::int32_t>(kArity));
+        fits = false;
+      }
+      for (std::size_t i = 0; fits && i < kArity; ++i) {
+        const auto type = static_cast<godot::Variant::Type>(kTypes[i]);
+        std::string reason;
+        if (!argument_fits(argument(i), type, reason)) {
+          report_failure(record.name, argument_reason(i, record.parameters[i], reason));
+          refuse(GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, static_cast<std::int32_t>(i),
+                 static_cast<std::int32_t>(type));
+          fits = false;
+        }
+      }
+      if (fits) {
+        VardeckGame& game = game_of(instance);
+        auto run = [&]<std::size_t... I>(std::index_sequence<I...>) {
+          return (game.*Member)(static_cast<std::tuple_element_t<I, typename Traits::Parameters>>(argument(I))...);
+        };
+        const CallScope scope;
+        if constexpr (std::is_void_v<typename Traits::Result>) {
+          run(std::make_index_sequence<kArity>{});
+        } else {
+          godot::Variant value(run(std::make_index_sequence<kArity>{}));
+          if (!scope.failed() && r_return != nullptr) *static_cast<godot::Variant*>(r_return) = value;
+        }
+        if (scope.failed()) refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
+      }
+    } catch (...) {
+      report_current_exception(record.name);
+      refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
+    }
+  }
+  if (r_error != nullptr) *r_error = error;
+}
+
+// The engine's pointer call: each argument is read as the engine lays out its declared type,
+// and the result written into the engine's result place the same way. A failed call has printed
+// its one error and leaves the result place as the engine prepared it.
+template <auto Member>
+void pointer_entry(void* userdata, GDExtensionClassInstancePtr instance, const GDExtensionConstTypePtr* args,
+                   GDExtensionTypePtr r_return) {
+  using Traits = MemberTraits<decltype(Member)>;
+  const MethodRecord& record = record_of(userdata);
+  // Reading a text or an array argument already uses the engine.
+  if (!on_main_thread()) {
+    report_failure(record.name, kOtherThread);
+    return;
+  }
+  try {
+    VardeckGame& game = game_of(instance);
+    auto run = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return (game.*Member)(godot::PtrToArg<std::tuple_element_t<I, typename Traits::Parameters>>::convert(args[I])...);
+    };
+    const CallScope scope;
+    if constexpr (std::is_void_v<typename Traits::Result>) {
+      run(std::make_index_sequence<Traits::arity>{});
+    } else {
+      using Result = std::decay_t<typename Traits::Result>;
+      Result value = run(std::make_index_sequence<Traits::arity>{});
+      if (!scope.failed() && r_return != nullptr) godot::PtrToArg<Result>::encode(std::move(value), r_return);
+    }
+  } catch (...) {
+    report_current_exception(record.name);
+  }
+}
+
+// One parameter or result as the engine's record takes it; the names it points to must outlive
+// the registration call (the engine copies them).
+inline GDExtensionPropertyInfo engine_property(const godot::PropertyInfo& info) {
+  return GDExtensionPropertyInfo{static_cast<GDExtensionVariantType>(info.type),
+                                 info.name._native_ptr(),
+                                 info.class_name._native_ptr(),
+                                 info.hint,
+                                 info.hint_string._native_ptr(),
+                                 info.usage};
+}
 
 template <auto Member>
-void bind_member(const MethodRecord& record) {
+void register_member(const MethodRecord& record, const EngineInterface& engine, const godot::StringName& class_name) {
   using Traits = MemberTraits<decltype(Member)>;
-  godot::MethodInfo info;
-  info.name = godot::StringName(record.name);
-  info.flags = GDEXTENSION_METHOD_FLAGS_DEFAULT | (record.read_only ? GDEXTENSION_METHOD_FLAG_CONST : 0);
-  if constexpr (!std::is_void_v<typename Traits::Result>) {
-    info.return_val = godot::GetTypeInfo<std::decay_t<typename Traits::Result>>::get_class_info();
+  using Parameters = typename Traits::Parameters;
+  constexpr std::size_t kArity = Traits::arity;
+  constexpr bool kReturns = !std::is_void_v<typename Traits::Result>;
+
+  const godot::StringName name(record.name);
+  godot::PropertyInfo result;  // nil: read by the engine only when the method returns a value
+  GDExtensionClassMethodArgumentMetadata result_metadata = GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
+  if constexpr (kReturns) {
+    using Result = std::decay_t<typename Traits::Result>;
+    result = godot::GetTypeInfo<Result>::get_class_info();
+    result_metadata = godot::GetTypeInfo<Result>::METADATA;
   }
+  std::array<godot::PropertyInfo, kArity> parameters;
+  std::array<GDExtensionClassMethodArgumentMetadata, kArity> metadata{};
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (info.arguments.push_back([&] {
-      godot::PropertyInfo argument =
-          godot::GetTypeInfo<std::tuple_element_t<I, typename Traits::Parameters>>::get_class_info();
-      argument.name = godot::StringName(record.parameters[I]);
-      return argument;
-    }()),
+    ((parameters[I] = godot::GetTypeInfo<std::tuple_element_t<I, Parameters>>::get_class_info(),
+      parameters[I].name = godot::StringName(record.parameters[I]),
+      metadata[I] = godot::GetTypeInfo<std::tuple_element_t<I, Parameters>>::METADATA),
      ...);
   }
-  (std::make_index_sequence<Traits::arity>{});
-  godot::ClassDB::bind_vararg_method(info.flags, godot::StringName(record.name),
-                                     &VardeckGame::template variant_call<Member>, info);
+  (std::make_index_sequence<kArity>{});
+
+  GDExtensionPropertyInfo result_info = engine_property(result);
+  std::array<GDExtensionPropertyInfo, kArity> parameter_info{};
+  for (std::size_t i = 0; i < kArity; ++i) parameter_info[i] = engine_property(parameters[i]);
+
+  GDExtensionClassMethodInfo info{};
+  info.name = name._native_ptr();
+  // The engine hands the userdata back untouched; the entries only read the record.
+  info.method_userdata = const_cast<MethodRecord*>(&record);
+  info.call_func = &variant_entry<Member>;
+  info.ptrcall_func = &pointer_entry<Member>;
+  info.method_flags = GDEXTENSION_METHOD_FLAG_NORMAL | (record.read_only ? GDEXTENSION_METHOD_FLAG_CONST : 0);
+  info.has_return_value = kReturns;
+  info.return_value_info = &result_info;
+  info.return_value_metadata = result_metadata;
+  info.argument_count = static_cast<std::uint32_t>(kArity);
+  info.arguments_info = kArity > 0 ? parameter_info.data() : nullptr;
+  info.arguments_metadata = kArity > 0 ? metadata.data() : nullptr;
+  info.default_argument_count = 0;
+  info.default_arguments = nullptr;
+  engine.register_method(engine.library, class_name._native_ptr(), &info);
 }
 
 template <auto Member>
@@ -80,10 +227,9 @@ constexpr MethodRecord method(const char* name, std::initializer_list<const char
   }
   record.parameter_count = parameters.size();
   record.read_only = read_only;
-  record.bind = &bind_member<Member>;
+  record.register_with = &register_member<Member>;
   record.member_arity = MemberTraits<decltype(Member)>::arity;
   record.member_const = MemberTraits<decltype(Member)>::is_const;
-  record.member_tag = &kMemberTag<Member>;
   return record;
 }
 
@@ -157,75 +303,9 @@ constexpr bool table_matches_members() {
 }
 static_assert(table_matches_members(), "a method record disagrees with its member");
 
-// The record of a bound member, found by its tag. Only the table's members are bound, so there
-// always is one; the failure texts are all that need it.
-inline const MethodRecord& record_of(const void* member_tag) {
-  for (const MethodRecord& record : kMethods) {
-    if (record.member_tag == member_tag) return record;
-  }
-  return kMethods.front();
+// Hands every method of the table to the engine, in order, for the class of that name.
+inline void register_methods(const EngineInterface& engine, const godot::StringName& class_name) {
+  for (const MethodRecord& record : kMethods) record.register_with(record, engine, class_name);
 }
 
 }  // namespace vardeck::ext
-
-namespace vardeck {
-
-template <auto Member>
-ext::EntryResult<decltype(Member)> VardeckGame::variant_call(const godot::Variant** args, GDExtensionInt count,
-                                                             GDExtensionCallError& error) {
-  using Traits = ext::MemberTraits<decltype(Member)>;
-  // Found once per method, not on every call.
-  static const ext::MethodRecord& record = ext::record_of(&ext::detail::kMemberTag<Member>);
-  error = GDExtensionCallError{GDEXTENSION_CALL_OK, 0, 0};
-  auto refuse = [&](GDExtensionCallErrorType type, std::int32_t argument, std::int32_t expected) {
-    error = GDExtensionCallError{type, argument, expected};
-    if constexpr (!std::is_void_v<ext::EntryResult<decltype(Member)>>) return ext::EntryResult<decltype(Member)>{};
-  };
-  // Off the node's thread nothing but the one error may happen: no argument is even looked at.
-  if (!access_.on_owner_thread()) {
-    ext::report_failure(record.name, ext::kOtherThread);
-    return refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
-  }
-  try {
-    if (count != static_cast<GDExtensionInt>(Traits::arity)) {
-      ext::report_failure(record.name, ext::count_reason(Traits::arity, count));
-      return refuse(count < static_cast<GDExtensionInt>(Traits::arity) ? GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS
-                                                                       : GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS,
-                    0, static_cast<std::int32_t>(Traits::arity));
-    }
-    // clang-format 14 would split the immediately invoked template lambda from its call.
-    // clang-format off
-    constexpr auto kTypes = []<std::size_t... I>(std::index_sequence<I...>) {
-      return std::array<GDExtensionVariantType, sizeof...(I) + 1>{
-          godot::GetTypeInfo<std::tuple_element_t<I, typename Traits::Parameters>>::VARIANT_TYPE...,
-          GDEXTENSION_VARIANT_TYPE_NIL};
-    }(std::make_index_sequence<Traits::arity>{});
-    // clang-format on
-    for (std::size_t i = 0; i < Traits::arity; ++i) {
-      const auto type = static_cast<godot::Variant::Type>(kTypes[i]);
-      std::string reason;
-      if (!ext::argument_fits(*args[i], type, reason)) {
-        ext::report_failure(record.name, ext::argument_reason(i, record.parameters[i], reason));
-        return refuse(GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, static_cast<std::int32_t>(i),
-                      static_cast<std::int32_t>(type));
-      }
-    }
-    const std::uint64_t failures_before = access_.failures();
-    auto run = [&]<std::size_t... I>(std::index_sequence<I...>) {
-      return (this->*Member)(static_cast<std::tuple_element_t<I, typename Traits::Parameters>>(*args[I])...);
-    };
-    if constexpr (std::is_void_v<typename Traits::Result>) {
-      run(std::make_index_sequence<Traits::arity>{});
-      if (access_.failures() != failures_before) refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
-    } else {
-      godot::Variant value(run(std::make_index_sequence<Traits::arity>{}));
-      if (access_.failures() != failures_before) return refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
-      return ext::EntryResult<decltype(Member)>{std::move(value)};
-    }
-  } catch (...) {
-    ext::report_current_exception(record.name);
-    return refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD, 0, 0);
-  }
-}
-
-}  // namespace vardeck

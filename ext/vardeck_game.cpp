@@ -10,6 +10,7 @@
 #include "ext/convert.hpp"
 #include "ext/ids.hpp"
 #include "ext/method_table.hpp"
+#include "ext/register_types.hpp"
 #include "sim/content.hpp"
 
 namespace vardeck {
@@ -49,7 +50,12 @@ MapGenParams VardeckGame::game_params(std::int64_t seed) {
 }
 
 void VardeckGame::_bind_methods() {
-  for (const ext::MethodRecord& record : ext::kMethods) record.bind(record);
+  const ext::EngineInterface& engine = ext::engine_interface();
+  if (engine.register_method == nullptr) {
+    ext::report_failure("_bind_methods", "the engine's interface was not bound; no method is registered");
+    return;
+  }
+  ext::register_methods(engine, get_class_static());
 }
 
 void VardeckGame::replace_game(Simulation next) {

@@ -21,7 +21,6 @@
 #include <godot_cpp/variant/vector2i.hpp>
 
 #include "ext/call.hpp"
-#include "ext/variant_call.hpp"
 #include "sim/geo.hpp"
 #include "sim/sim.hpp"
 
@@ -111,12 +110,6 @@ class VardeckGame : public godot::Node {
   // demo.cpp: the demonstrations.
   godot::Array demo_orders(std::int64_t player, std::int64_t days);
   godot::Array demo_war(std::int64_t player);
-
-  // The engine's entry of the script method Member (registered from ext/method_table.hpp, where
-  // it is defined): checks the script's arguments, then runs Member.
-  template <auto Member>
-  ext::EntryResult<decltype(Member)> variant_call(const godot::Variant** args, GDExtensionInt count,
-                                                  GDExtensionCallError& error);
 
   // For C++ callers (tests, tools); not visible to scripts.
   const Simulation& simulation() const { return sim_; }

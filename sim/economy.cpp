@@ -37,7 +37,7 @@ void fit_to_content(Economy& e, const Content& content) {
 }
 
 std::uint64_t deposit_yield(std::uint64_t deposit, std::uint8_t infrastructure) {
-  return deposit * (100 * static_cast<std::uint64_t>(infrastructure) + 500) / 1000;
+  return mul_div_sat(deposit, 100 * static_cast<std::uint64_t>(infrastructure) + 500, 1000);
 }
 
 bool is_factory(ConstructionEffect effect) {
@@ -163,7 +163,7 @@ std::vector<std::uint64_t> line_demand(const Content& content, const Economy& ec
     const EquipmentDef& def = content.equipment[e];
     const std::uint64_t factories = economy.lines[e].factories;
     const std::size_t covered = std::min(def.resources.size(), resources);
-    for (std::size_t r = 0; r < covered; ++r) out[r] += def.resources[r] * factories;
+    for (std::size_t r = 0; r < covered; ++r) out[r] = add_sat(out[r], mul_sat(def.resources[r], factories));
   }
   return out;
 }
@@ -230,7 +230,9 @@ void collect_income(const Content& content, const std::vector<StateData>& states
   for (StateId s : held) {
     const StateData& data = states[s.index()];
     const std::size_t covered = std::min(data.deposits.size(), resources);
-    for (std::size_t r = 0; r < covered; ++r) e.income[r] += deposit_yield(data.deposits[r], data.infrastructure);
+    for (std::size_t r = 0; r < covered; ++r) {
+      e.income[r] = add_sat(e.income[r], deposit_yield(data.deposits[r], data.infrastructure));
+    }
   }
   for (std::size_t r = 0; r < resources; ++r) e.stockpile[r] = add_sat(e.stockpile[r], e.income[r]);
 }
@@ -248,7 +250,7 @@ void drop_lost_projects(const Content& content, const std::vector<std::uint32_t>
 void advance_projects(const Rules& rules, std::uint64_t free, Economy& e) {
   for (ConstructionProject& p : e.construction) {
     const std::uint64_t f = std::min(free, rules.max_factories_per_project);
-    p.progress += f * rules.construction_output;
+    p.progress = add_sat(p.progress, mul_sat(f, rules.construction_output));
     free -= f;
   }
 }
@@ -289,13 +291,13 @@ std::uint64_t draw_resources(const EquipmentDef& def, std::uint64_t factories, s
   const std::size_t covered = std::min(def.resources.size(), resources);
   std::uint64_t ratio = 1000;
   for (std::size_t r = 0; r < covered; ++r) {
-    const std::uint64_t need = def.resources[r] * factories;
-    e.demand[r] += need;
-    if (need > 0) ratio = std::min(ratio, e.stockpile[r] * 1000 / need);
+    const std::uint64_t need = mul_sat(def.resources[r], factories);
+    e.demand[r] = add_sat(e.demand[r], need);
+    if (need > 0) ratio = std::min(ratio, mul_div_sat(e.stockpile[r], 1000, need));
   }
   for (std::size_t r = 0; r < covered; ++r) {
-    const std::uint64_t need = def.resources[r] * factories;
-    e.stockpile[r] -= need * ratio / 1000;
+    const std::uint64_t need = mul_sat(def.resources[r], factories);
+    e.stockpile[r] -= mul_div_sat(need, ratio, 1000);
   }
   return ratio;
 }
@@ -303,7 +305,9 @@ std::uint64_t draw_resources(const EquipmentDef& def, std::uint64_t factories, s
 // The units the line finishes today; what is left over carries to tomorrow.
 std::uint64_t finish_units(const Rules& rules, const EquipmentDef& def, std::uint64_t ratio, ProductionLine& line) {
   const std::uint64_t factories = line.factories;
-  line.progress += rules.factory_output * factories * line.efficiency / 1000 * ratio / 1000;
+  const std::uint64_t daily = mul_div_sat(mul_sat(rules.factory_output, factories), line.efficiency, 1000);
+  const std::uint64_t made = mul_div_sat(daily, ratio, 1000);
+  line.progress = add_sat(line.progress, made);
   const std::uint64_t cost = std::max<std::uint64_t>(def.cost, 1);
   const std::uint64_t units = line.progress / cost;
   line.last_output = units;
@@ -331,7 +335,7 @@ void produce(const Content& content, Economy& e) {
     }
     const std::uint64_t ratio = draw_resources(def, line.factories, content.resources.size(), e);
     line.supply = static_cast<std::uint32_t>(ratio);
-    e.equipment[k] += finish_units(content.rules, def, ratio, line);
+    e.equipment[k] = add_sat(e.equipment[k], finish_units(content.rules, def, ratio, line));
     if (ratio > 0) raise_efficiency(content.rules.efficiency_cap, line);
   }
 }
@@ -346,7 +350,7 @@ void note_shortages(CountryId country, Economy& e, std::size_t resources, TickRe
         e.short_[r] = true;
         report.events.emplace_back(Shortage{country, ResourceId(static_cast<std::uint16_t>(r))});
       }
-    } else if (e.stockpile[r] >= 7 * e.demand[r]) {
+    } else if (e.stockpile[r] >= mul_sat(7, e.demand[r])) {
       e.short_[r] = false;
     }
   }

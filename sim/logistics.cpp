@@ -9,6 +9,7 @@
 #include "sim/economy.hpp"
 #include "sim/forces.hpp"
 #include "sim/military.hpp"
+#include "sim/saturate.hpp"
 
 namespace vardeck::logistics {
 namespace {
@@ -150,13 +151,13 @@ Needs gather_needs(const Geography& geo, const WorldState& world) {
     if (!in_scope(geo, world, d)) continue;
     const std::optional<StateId> s = geo.provinces[d.location.index()].state;
     if (s) demand.emplace_back(demand_key(*s, d.owner), d.template_.stats.supply);
-    needs.fuel[d.owner.index()] += d.template_.stats.fuel;
+    needs.fuel[d.owner.index()] = add_sat(needs.fuel[d.owner.index()], d.template_.stats.fuel);
   }
   std::sort(demand.begin(), demand.end());
   std::size_t merged = 0;
   for (std::size_t i = 0; i < demand.size(); ++i) {
     if (merged > 0 && demand[merged - 1].first == demand[i].first) {
-      demand[merged - 1].second += demand[i].second;
+      demand[merged - 1].second = add_sat(demand[merged - 1].second, demand[i].second);
     } else {
       demand[merged++] = demand[i];
     }
@@ -177,8 +178,8 @@ std::vector<std::uint64_t> burn_fuel(const Content& content, const std::vector<s
     if (need == 0) continue;
     std::vector<std::uint64_t>& stockpile = world.countries[c].economy.stockpile;
     const std::uint64_t stock = fuel < stockpile.size() ? stockpile[fuel] : 0;
-    fuel_ratio[c] = std::min<std::uint64_t>(stock * 1000 / need, 1000);
-    if (fuel < stockpile.size()) stockpile[fuel] -= fuel_ratio[c] * need / 1000;
+    fuel_ratio[c] = std::min<std::uint64_t>(mul_div_sat(stock, 1000, need), 1000);
+    if (fuel < stockpile.size()) stockpile[fuel] -= mul_div_sat(fuel_ratio[c], need, 1000);
   }
   return fuel_ratio;
 }
@@ -192,7 +193,8 @@ std::uint32_t division_supply(const Geography& geo, const Rules& rules, const Wo
     const std::uint64_t need = needs.demand_of(*s, d.owner);
     if (need > 0) {
       // Every division of one country in a state shares its capacity equally.
-      const std::uint64_t capacity = rules.supply_per_infrastructure * 1000 * world.states[s->index()].infrastructure;
+      const std::uint64_t capacity =
+          mul_sat(mul_sat(rules.supply_per_infrastructure, 1000), world.states[s->index()].infrastructure);
       const std::uint64_t share = std::min<std::uint64_t>(capacity / need, 1000);
       base = share * base / 1000;
     }
@@ -250,7 +252,7 @@ void report_pockets(const CutOff& cut, TickReport& report) {
 std::uint16_t supply_value(const Rules& rules, std::uint64_t cost) {
   if (cost <= rules.supply_range) return 1000;
   const std::uint64_t falloff = std::max<std::uint64_t>(rules.supply_falloff, 1);
-  const std::uint64_t q = (cost - rules.supply_range) * 1000 / falloff;
+  const std::uint64_t q = mul_div_sat(cost - rules.supply_range, 1000, falloff);
   return q <= 1000 ? static_cast<std::uint16_t>(1000 - q) : 0;
 }
 

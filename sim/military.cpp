@@ -31,15 +31,15 @@ Template Template::create(const Content& content, std::string name, TemplateRole
     // An absent type must not count toward the slowest speed.
     if (c == 0) continue;
     const BattalionDef& b = content.battalions[t];
-    s.manpower += c * b.manpower;
+    s.manpower = add_sat(s.manpower, mul_sat(c, b.manpower));
     const std::size_t covered = std::min(b.equipment.size(), kinds);
-    for (std::size_t e = 0; e < covered; ++e) s.equipment[e] += c * b.equipment[e];
+    for (std::size_t e = 0; e < covered; ++e) s.equipment[e] = add_sat(s.equipment[e], mul_sat(c, b.equipment[e]));
     slowest = slowest ? std::min(*slowest, b.speed) : b.speed;
-    s.attack += c * b.attack;
-    s.defense += c * b.defense;
-    s.width += static_cast<std::uint32_t>(c) * b.width;
-    s.supply += c * b.supply;
-    s.fuel += c * b.fuel;
+    s.attack = add_sat(s.attack, mul_sat(c, b.attack));
+    s.defense = add_sat(s.defense, mul_sat(c, b.defense));
+    s.width = to_u32_sat(add_sat(s.width, mul_sat(c, b.width)));
+    s.supply = add_sat(s.supply, mul_sat(c, b.supply));
+    s.fuel = add_sat(s.fuel, mul_sat(c, b.fuel));
     total += c;
     if (b.armored) armored += c;
   }
@@ -202,7 +202,7 @@ std::optional<std::vector<ProvinceId>> find_path(const Geography& geo, const Con
 std::uint64_t effective_speed(const Division& division) {
   const TemplateStats& stats = division.template_.stats;
   if (stats.fuel == 0) return stats.speed;
-  return stats.speed * std::max<std::uint64_t>(division.supply, 250) / 1000;
+  return mul_div_sat(stats.speed, std::max<std::uint64_t>(division.supply, 250), 1000);
 }
 
 std::optional<std::uint64_t> eta_hours(const Geography& geo, const Content& content, const WorldState& world,

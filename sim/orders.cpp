@@ -16,6 +16,7 @@
 #include "sim/geo.hpp"
 #include "sim/military.hpp"
 #include "sim/report.hpp"
+#include "sim/saturate.hpp"
 #include "sim/war.hpp"
 #include "sim/world.hpp"
 
@@ -53,11 +54,13 @@ bool odds_hold(const Geography& geo, const Content& content, const std::vector<c
                const std::vector<const Division*>& defenders, ProvinceId province, std::uint64_t threshold) {
   if (defenders.empty()) return true;
   std::uint64_t attack = 0;
-  for (const Division* d : attackers) attack += war::attack_power(*d);
+  for (const Division* d : attackers) attack = add_sat(attack, war::attack_power(*d));
   std::uint64_t defense = 0;
-  for (const Division* d : defenders) defense += war::defense_power(*d);
+  for (const Division* d : defenders) defense = add_sat(defense, war::defense_power(*d));
   const std::uint64_t terrain = content.terrain_def(geo.province(province).terrain).defense;
-  return war::terrain_reduced(attack, terrain) * 1000 >= defense * threshold;
+  // Powers can stand at the top of 64 bits; the odds are compared exactly.
+  return static_cast<unsigned __int128>(war::terrain_reduced(attack, terrain)) * 1000 >=
+         static_cast<unsigned __int128>(defense) * threshold;
 }
 
 // A province of a hold order's line that the country controls: its threat score and the

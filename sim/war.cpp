@@ -8,6 +8,7 @@
 #include "sim/content.hpp"
 #include "sim/geo.hpp"
 #include "sim/report.hpp"
+#include "sim/saturate.hpp"
 #include "sim/world.hpp"
 
 namespace vardeck {
@@ -80,13 +81,14 @@ std::vector<Division*> resolve(WorldState& world, const Battlefield& field, cons
 void exchange_blows(const std::vector<Division*>& attackers, std::size_t ea, const std::vector<Division*>& defenders,
                     std::size_t ed, const TerrainDef& terrain) {
   std::uint64_t att = 0;
-  for (std::size_t i = 0; i < ea; ++i) att += attack_power(*attackers[i]);
+  for (std::size_t i = 0; i < ea; ++i) att = add_sat(att, attack_power(*attackers[i]));
   std::uint64_t def = 0;
-  for (std::size_t i = 0; i < ed; ++i) def += defense_power(*defenders[i]);
+  for (std::size_t i = 0; i < ed; ++i) def = add_sat(def, defense_power(*defenders[i]));
 
-  const std::uint64_t to_defender = terrain_reduced(att, terrain.defense) * kDamageNumerator / kDamageDenominator / ed;
+  const std::uint64_t to_defender =
+      mul_div_sat(terrain_reduced(att, terrain.defense), kDamageNumerator, kDamageDenominator) / ed;
   for (std::size_t i = 0; i < ed; ++i) take_damage(*defenders[i], to_defender);
-  const std::uint64_t to_attacker = def * kDamageNumerator / kDamageDenominator / ea;
+  const std::uint64_t to_attacker = mul_div_sat(def, kDamageNumerator, kDamageDenominator) / ea;
   for (std::size_t i = 0; i < ea; ++i) take_damage(*attackers[i], to_attacker);
 }
 
@@ -157,22 +159,30 @@ void fight_one_hour(const Geography& geo, const Content& content, WorldState& wo
 
 }  // namespace
 
+// The powers are worked out in 128 bits: a template's statistics can reach the top of 64 bits
+// (they saturate), and strength, organization and supply are at most 1000 each, the bonus a
+// 32-bit permille, so no product passes 2^126. A power beyond 64 bits saturates.
 std::uint64_t attack_power(const Division& d) {
-  const std::uint64_t organization = d.organization;
-  const std::uint64_t supply = d.supply;
-  std::uint64_t a = d.template_.stats.attack * d.strength * (organization / 2 + 500) / 1000;
+  using Wide = unsigned __int128;
+  const Wide organization = d.organization;
+  const Wide supply = d.supply;
+  Wide a = Wide{d.template_.stats.attack} * d.strength * (organization / 2 + 500) / 1000;
   a = a * (supply / 2 + 500) / 1000;
   a = a * d.bonus.attack / 1000;
-  return a;
+  return a > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                       : static_cast<std::uint64_t>(a);
 }
 
 std::uint64_t defense_power(const Division& d) {
-  const std::uint64_t organization = d.organization;
-  const std::uint64_t supply = d.supply;
-  const std::uint64_t s = (organization / 2 + 500) * d.strength;
-  const std::uint64_t p = s * d.template_.stats.defense / 1000 * (supply / 2 + 500) / 1000 * d.bonus.defense / 1000;
-  const std::uint64_t q = s * d.template_.stats.attack / 1000 * (supply / 2 + 500) / 1000 * d.bonus.defense / 3000;
-  return p + q;
+  using Wide = unsigned __int128;
+  const Wide organization = d.organization;
+  const Wide supply = d.supply;
+  const Wide s = (organization / 2 + 500) * d.strength;
+  const Wide p = s * d.template_.stats.defense / 1000 * (supply / 2 + 500) / 1000 * d.bonus.defense / 1000;
+  const Wide q = s * d.template_.stats.attack / 1000 * (supply / 2 + 500) / 1000 * d.bonus.defense / 3000;
+  const Wide sum = p + q;
+  return sum > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                         : static_cast<std::uint64_t>(sum);
 }
 
 std::uint64_t terrain_reduced(std::uint64_t power, std::uint64_t terrain_defense) {
@@ -264,18 +274,19 @@ void reinforce(WorldState& world) {
     const std::uint64_t step = std::min<std::uint64_t>(1000 - d.strength, 50);
     std::uint64_t r = std::uint64_t{d.supply} * step / 1000;
     const std::uint64_t m = stats.manpower;
-    if (m > 0) r = std::min(r, owner.military.manpower * 1000 / m);
+    // Manpower and stocks can stand at the top of 64 bits: the quotients are taken exactly.
+    if (m > 0) r = std::min(r, mul_div_sat(owner.military.manpower, 1000, m));
     std::vector<std::uint64_t>& stock = owner.economy.equipment;
     const std::size_t kinds = std::min(stock.size(), stats.equipment.size());
     for (std::size_t i = 0; i < kinds; ++i) {
       const std::uint64_t need = stats.equipment[i];
-      if (need > 0) r = std::min(r, stock[i] * 1000 / need);
+      if (need > 0) r = std::min(r, mul_div_sat(stock[i], 1000, need));
     }
     if (r == 0) continue;
-    owner.military.manpower -= r * m / 1000;
+    owner.military.manpower -= mul_div_sat(r, m, 1000);
     for (std::size_t i = 0; i < kinds; ++i) {
       const std::uint64_t need = stats.equipment[i];
-      if (need > 0) stock[i] -= need * r / 1000;
+      if (need > 0) stock[i] -= mul_div_sat(need, r, 1000);
     }
     d.strength += static_cast<std::uint32_t>(r);
   }
@@ -289,8 +300,11 @@ std::size_t check_capitulations(WorldState& world, TickReport& report) {
                                     [&](const War& w) { return w.attacker == c || w.defender == c; });
     if (!in_war) continue;
 
-    std::uint64_t total = 0;
-    std::uint64_t held = 0;
+    // Populations saturate at the top of 64 bits, so their sums over a country's provinces can
+    // pass it: they are kept exactly, in 128 bits (at most 2^32 provinces of 2^64 each, four
+    // times that still far below 2^128).
+    unsigned __int128 total = 0;
+    unsigned __int128 held = 0;
     std::vector<std::pair<CountryId, std::uint32_t>> occupiers;  // in order of first appearance
     for (const ProvinceState& p : world.provinces) {
       if (p.owner != c) continue;

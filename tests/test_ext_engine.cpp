@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/core/method_ptrcall.hpp>
 #include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <godot_cpp/variant/vector2.hpp>
@@ -21,28 +23,15 @@
 
 namespace vardeck {
 
-// A class bound both ways, to show what the binding does with a script's arguments.
-class BindProbe : public godot::Object {
-  GDCLASS(BindProbe, godot::Object)
+// A class whose methods the tests hand to the engine themselves.
+class RecordProbe : public godot::Object {
+  GDCLASS(RecordProbe, godot::Object)
 
  public:
-  void set_value(std::int64_t value) { last = value; }
-  std::int64_t take(const godot::Variant** args, GDExtensionInt count, GDExtensionCallError& error) {
-    error.error = GDEXTENSION_CALL_OK;
-    seen = count > 0 ? *args[0] : godot::Variant();
-    return count;
-  }
-
-  std::int64_t last = -1;
-  godot::Variant seen;
+  std::int64_t calls = 0;
 
  protected:
-  static void _bind_methods() {
-    godot::ClassDB::bind_method(godot::D_METHOD("set_value", "value"), &BindProbe::set_value);
-    godot::MethodInfo info("take", godot::PropertyInfo(godot::Variant::INT, "value"));
-    info.flags = GDEXTENSION_METHOD_FLAG_NORMAL;
-    godot::ClassDB::bind_vararg_method(GDEXTENSION_METHOD_FLAG_NORMAL, "take", &BindProbe::take, info);
-  }
+  static void _bind_methods() {}
 };
 
 namespace {
@@ -342,41 +331,132 @@ TEST(ExtEngine, ImagesFromRawData) {
   EXPECT_EQ(capture.take().size(), 2u);
 }
 
-// The stand-in binding is no stricter than the real one: a typed method still runs after a
-// type error, with the loosely converted value; only a wrong count stops it. A vararg method
-// gets the arguments untouched and is flagged const and vararg whatever it asked for.
-TEST(ExtEngine, BoundMethodsCheckNoMoreThanTheBinding) {
-  if (!godot::ClassDB::class_exists("BindProbe")) godot::ClassDB::register_class<BindProbe>();
-  host::Instance instance("BindProbe");
-  BindProbe& probe = *instance.as<BindProbe>();
+void probe_call(void* userdata, GDExtensionClassInstancePtr instance, const GDExtensionConstVariantPtr*,
+                GDExtensionInt count, GDExtensionVariantPtr r_return, GDExtensionCallError* r_error) {
+  auto* probe = static_cast<RecordProbe*>(static_cast<godot::Wrapped*>(instance));
+  probe->calls += 1;
+  *static_cast<Variant*>(r_return) = *static_cast<const std::int64_t*>(userdata) + count;
+  *r_error = GDExtensionCallError{GDEXTENSION_CALL_OK, 0, 0};
+}
 
-  const host::CallResult converted = host::call(instance.get(), "set_value", {Variant("7")});
-  EXPECT_EQ(converted.error.error, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(converted.error.argument, 0);
-  EXPECT_EQ(probe.last, 7);
-  probe.last = -1;
-  EXPECT_EQ(host::call(instance.get(), "set_value", {}).error.error, GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS);
-  EXPECT_EQ(host::call(instance.get(), "set_value", {Variant(1), Variant(2)}).error.error,
-            GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS);
-  EXPECT_EQ(probe.last, -1);
+void probe_ptrcall(void* userdata, GDExtensionClassInstancePtr instance, const GDExtensionConstTypePtr* args,
+                   GDExtensionTypePtr r_return) {
+  auto* probe = static_cast<RecordProbe*>(static_cast<godot::Wrapped*>(instance));
+  probe->calls += 1;
+  *static_cast<std::int64_t*>(r_return) =
+      *static_cast<const std::int64_t*>(userdata) + *static_cast<const std::int64_t*>(args[0]);
+}
 
-  const host::CallResult taken = host::call(instance.get(), "take", {Variant("x"), Variant(2)});
-  EXPECT_TRUE(taken.ok());
-  EXPECT_EQ(host::typed_text(taken.value), "2");
-  EXPECT_EQ(host::typed_text(probe.seen), "\"x\"");
+// The engine keeps its own copy of a method record: what the record said comes back from the
+// listing after the record and everything it pointed to are gone, and calls go through its
+// entries with its userdata. A record from another library, for an unknown class or under a
+// name taken already is refused.
+TEST(ExtEngine, TheEngineKeepsACopyOfEachMethodRecord) {
+  if (!godot::ClassDB::class_exists("RecordProbe")) godot::ClassDB::register_class<RecordProbe>();
+  const auto register_method = reinterpret_cast<GDExtensionInterfaceClassdbRegisterExtensionClassMethod>(
+      host::get_proc_address("classdb_register_extension_class_method"));
+  ASSERT_NE(register_method, nullptr);
+  static const std::int64_t kUserdata = 40;
+  auto record = [&](const char* name, GDExtensionConstStringNamePtr class_name, GDExtensionClassLibraryPtr library) {
+    auto method_name = std::make_unique<godot::StringName>(name);
+    auto result_name = std::make_unique<godot::StringName>();
+    auto parameter_name = std::make_unique<godot::StringName>("value");
+    auto object_class = std::make_unique<godot::StringName>("Image");
+    auto hint = std::make_unique<godot::String>("Image");
+    auto no_hint = std::make_unique<godot::String>();
+    GDExtensionPropertyInfo result{
+        GDEXTENSION_VARIANT_TYPE_OBJECT,    result_name->_native_ptr(), object_class->_native_ptr(),
+        godot::PROPERTY_HINT_RESOURCE_TYPE, hint->_native_ptr(),        godot::PROPERTY_USAGE_DEFAULT};
+    GDExtensionPropertyInfo parameter{GDEXTENSION_VARIANT_TYPE_INT, parameter_name->_native_ptr(),
+                                      result_name->_native_ptr(),   godot::PROPERTY_HINT_NONE,
+                                      no_hint->_native_ptr(),       godot::PROPERTY_USAGE_DEFAULT};
+    GDExtensionClassMethodArgumentMetadata metadata = GDEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT64;
+    GDExtensionClassMethodInfo info{method_name->_native_ptr(),
+                                    const_cast<std::int64_t*>(&kUserdata),
+                                    &probe_call,
+                                    &probe_ptrcall,
+                                    GDEXTENSION_METHOD_FLAG_NORMAL | GDEXTENSION_METHOD_FLAG_CONST,
+                                    true,
+                                    &result,
+                                    GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE,
+                                    1,
+                                    &parameter,
+                                    &metadata,
+                                    0,
+                                    nullptr};
+    register_method(library, class_name, &info);
+    // Everything the record pointed to goes now: the engine must have copied it.
+  };
+  const godot::StringName probe_class("RecordProbe");
+  const godot::StringName unknown_class("NoSuchClass");
+  host::ErrorCapture capture;
+  record("first", probe_class._native_ptr(), host::library());
+  record("first", probe_class._native_ptr(), host::library());
+  record("second", unknown_class._native_ptr(), host::library());
+  int other_library = 0;
+  record("third", probe_class._native_ptr(), &other_library);
+  EXPECT_EQ(capture.take().size(), 3u);
 
-  const std::optional<host::Class> cls = host::class_info("BindProbe");
+  const std::optional<host::Class> cls = host::class_info("RecordProbe");
   ASSERT_TRUE(cls.has_value());
-  ASSERT_EQ(cls->methods.size(), 2u);
-  EXPECT_EQ(cls->methods[0].flags, GDEXTENSION_METHOD_FLAGS_DEFAULT);
-  const host::Method& take = cls->methods[1];
-  EXPECT_EQ(take.flags,
-            GDEXTENSION_METHOD_FLAGS_DEFAULT | GDEXTENSION_METHOD_FLAG_CONST | GDEXTENSION_METHOD_FLAG_VARARG);
-  ASSERT_EQ(take.parameters.size(), 1u);
-  EXPECT_EQ(take.parameters[0].name, "value");
-  EXPECT_EQ(take.parameters[0].type, Variant::INT);
-  EXPECT_TRUE(take.has_result);
-  EXPECT_EQ(take.result.type, Variant::INT);
+  ASSERT_EQ(cls->methods.size(), 1u);
+  const host::Method& method = cls->methods[0];
+  EXPECT_EQ(method.name, "first");
+  EXPECT_EQ(method.flags, GDEXTENSION_METHOD_FLAG_NORMAL | GDEXTENSION_METHOD_FLAG_CONST);
+  EXPECT_EQ(method.default_arguments, 0u);
+  ASSERT_TRUE(method.has_result);
+  EXPECT_EQ(method.result.type, Variant::OBJECT);
+  EXPECT_EQ(method.result.class_name, "Image");
+  EXPECT_EQ(method.result.hint, static_cast<std::uint32_t>(godot::PROPERTY_HINT_RESOURCE_TYPE));
+  EXPECT_EQ(method.result.hint_string, "Image");
+  EXPECT_EQ(method.result.metadata, GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE);
+  ASSERT_EQ(method.parameters.size(), 1u);
+  EXPECT_EQ(method.parameters[0].name, "value");
+  EXPECT_EQ(method.parameters[0].type, Variant::INT);
+  EXPECT_EQ(method.parameters[0].metadata, GDEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT64);
+
+  host::Instance instance("RecordProbe");
+  const host::CallResult called = host::call(instance.get(), "first", {Variant(1), Variant(2)});
+  EXPECT_TRUE(called.ok());
+  EXPECT_EQ(host::typed_text(called.value), "42");
+  const std::int64_t argument = 5;
+  std::int64_t result = 0;
+  EXPECT_TRUE(host::ptrcall(instance.get(), "first", {&argument}, &result).empty());
+  EXPECT_EQ(result, 45);
+  EXPECT_EQ(instance.as<RecordProbe>()->calls, 2);
+}
+
+// Pointer-call values as the engine lays them out: a bool is one byte, every int 64 bits,
+// every float a double; a counted object result is set into the engine's reference, which then
+// holds it, and a null one leaves the engine's reference alone.
+TEST(ExtEngine, PointerCallValuesLieAsTheEngineLaysThemOut) {
+  const std::uint8_t yes = 1;
+  EXPECT_TRUE(godot::PtrToArg<bool>::convert(&yes));
+  std::uint8_t byte = 0;
+  godot::PtrToArg<bool>::encode(true, &byte);
+  EXPECT_EQ(byte, 1);
+  const std::int64_t wide = (std::int64_t{1} << 40) + 3;
+  EXPECT_EQ(godot::PtrToArg<std::int32_t>::convert(&wide), 3);
+  EXPECT_EQ(godot::PtrToArg<std::int64_t>::convert(&wide), wide);
+  double real = 0.0;
+  godot::PtrToArg<float>::encode(0.5f, &real);
+  EXPECT_EQ(real, 0.5);
+  godot::String text = "kept";
+  godot::PtrToArg<godot::String>::encode(godot::String("new"), &text);
+  EXPECT_EQ(text, godot::String("new"));
+
+  godot::PackedByteArray bytes;
+  bytes.resize(4);
+  godot::Ref<godot::Image> image = godot::Image::create_from_data(2, 2, false, godot::Image::FORMAT_L8, bytes);
+  host::ObjectRef engine_ref;
+  godot::PtrToArg<godot::Ref<godot::Image>>::encode(image, &engine_ref);
+  EXPECT_EQ(engine_ref.ptr(), image.ptr());
+  image = godot::Ref<godot::Image>();
+  ASSERT_TRUE(engine_ref.is_valid());
+  EXPECT_EQ(engine_ref->get_reference_count(), 1);
+  EXPECT_EQ(godot::PtrToArg<godot::Ref<godot::Image>>::convert(&engine_ref)->get_width(), 2);
+  godot::PtrToArg<godot::Ref<godot::Image>>::encode(godot::Ref<godot::Image>(), &engine_ref);
+  EXPECT_TRUE(engine_ref.is_valid());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // nothing below it, and unregisters it when the Scene level is de-initialised.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <vardeck_host/host.hpp>
 
 #include "ext/register_types.hpp"
@@ -31,6 +34,11 @@ TEST(ExtEntry, AnEngineWithoutAnInterfaceIsRefused) {
   host::ErrorCapture capture;
   EXPECT_EQ(vardeck_library_init(nullptr, nullptr, &initialization), 0);
   EXPECT_EQ(capture.take().size(), 1u);
+  // An engine that cannot take method records: the library could register no method.
+  const auto nothing = [](const char*) -> GDExtensionInterfaceFunctionPtr { return nullptr; };
+  EXPECT_EQ(vardeck_library_init(nothing, host::library(), &initialization), 0);
+  EXPECT_EQ(capture.take(),
+            std::vector<std::string>{"VardeckGame: the engine offers no classdb_register_extension_class_method"});
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
+#include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/variant/variant.hpp>
 #include <vardeck_host/host.hpp>
 
@@ -101,13 +105,22 @@ const std::vector<ExpectedMethod> kExpected = {
     {"demo_war", {{"player", INT}}, ARRAY, false},
 };
 
+// What the engine is told of an int or a float: its C++ width; nothing for other types.
+GDExtensionClassMethodArgumentMetadata metadata_of(Type type) {
+  if (type == INT) return GDEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT64;
+  if (type == FLOAT) return GDEXTENSION_METHOD_ARGUMENT_METADATA_REAL_IS_DOUBLE;
+  return GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
+}
+
+// The class as the engine lists it from the method records the library handed over.
 TEST(ExtRegistration, TheClassHasExactlyTheTableMethodsInOrder) {
   test::loaded_extension();
   const std::optional<host::Class> cls = host::class_info("VardeckGame");
   ASSERT_TRUE(cls.has_value());
   EXPECT_EQ(cls->parent, "Node");
   ASSERT_EQ(cls->methods.size(), kExpected.size());
-  int read_only = 0;
+  std::vector<std::string> const_methods;
+  std::vector<std::string> read_only_methods;
   for (std::size_t i = 0; i < kExpected.size(); ++i) {
     const host::Method& got = cls->methods[i];
     const ExpectedMethod& want = kExpected[i];
@@ -117,27 +130,23 @@ TEST(ExtRegistration, TheClassHasExactlyTheTableMethodsInOrder) {
     for (std::size_t p = 0; p < want.parameters.size(); ++p) {
       EXPECT_EQ(got.parameters[p].name, want.parameters[p].first);
       EXPECT_EQ(got.parameters[p].type, want.parameters[p].second);
+      EXPECT_EQ(got.parameters[p].metadata, metadata_of(want.parameters[p].second));
     }
     EXPECT_EQ(got.has_result, want.result.has_value());
     if (want.result) {
       EXPECT_EQ(got.result.type, *want.result);
       EXPECT_EQ(got.result.class_name, *want.result == IMAGE ? "Image" : "");
+      EXPECT_EQ(got.result.metadata, metadata_of(*want.result));
     }
-    // Every method is bound as a vararg method so that the extension sees the script's
-    // arguments unconverted; the binding flags each of those const and vararg, whatever the
-    // method record says.
-    EXPECT_EQ(got.flags,
-              GDEXTENSION_METHOD_FLAGS_DEFAULT | GDEXTENSION_METHOD_FLAG_CONST | GDEXTENSION_METHOD_FLAG_VARARG);
+    // A normal method with a fixed parameter count and no defaults; const when it only reads.
+    EXPECT_EQ(got.flags, GDEXTENSION_METHOD_FLAG_NORMAL | (want.read_only ? GDEXTENSION_METHOD_FLAG_CONST : 0));
+    EXPECT_EQ(got.flags & GDEXTENSION_METHOD_FLAG_VARARG, 0u);
+    EXPECT_EQ(got.default_arguments, 0u);
+    if (got.flags & GDEXTENSION_METHOD_FLAG_CONST) const_methods.push_back(got.name);
+    if (want.read_only) read_only_methods.push_back(want.name);
   }
-  // The read-only flag lives in the data table the registration was made from (the compiler
-  // checks it against each member's const qualifier), and decides the node's access.
-  ASSERT_EQ(ext::kMethods.size(), kExpected.size());
-  for (std::size_t i = 0; i < kExpected.size(); ++i) {
-    EXPECT_EQ(ext::kMethods[i].name, kExpected[i].name);
-    EXPECT_EQ(ext::kMethods[i].read_only, kExpected[i].read_only);
-    read_only += ext::kMethods[i].read_only ? 1 : 0;
-  }
-  EXPECT_EQ(read_only, 29);
+  EXPECT_EQ(const_methods.size(), 29u);
+  EXPECT_EQ(const_methods, read_only_methods);
 }
 
 // What a refused call may not have touched: the game, its queue, its content and its clock.
@@ -222,7 +231,7 @@ TEST(ExtCalls, BadArgumentsFailTheCallBeforeTheMethodRuns) {
       {"set_army_order", {Variant(0), Variant(0), Variant("hold"), Variant(godot::Dictionary()), Variant(1.5)},
        GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 3, Variant::PACKED_INT64_ARRAY,
        "VardeckGame.set_army_order: argument 4 (provinces): cannot convert it from Dictionary to PackedInt64Array"},
-      // A float that an int parameter takes must have an integer value.
+      // A float for an int parameter must be a finite number within the 64-bit range.
       {"advance", {Variant(1.0), Variant(false), Variant(nan), Variant(-1)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT,
        2, Variant::INT, "VardeckGame.advance: argument 3 (speed): the float nan has no int value"},
       {"declare_war", {Variant(inf), Variant(3)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, Variant::INT,
@@ -298,20 +307,218 @@ TEST(ExtCalls, AFailedCallPrintsOneErrorReturnsNilAndLeavesTheNodeUsable) {
   EXPECT_EQ(queued.value.get_type(), Variant::NIL);
 }
 
+// The values of a pointer call, made from the Variants of the same variant call: each as the
+// engine lays out its parameter's type (an int as int64_t, a float as double, a bool as one
+// byte, the engine's value types as themselves).
+class PointerArguments {
+ public:
+  PointerArguments(const host::Method& method, const std::vector<Variant>& args) {
+    EXPECT_EQ(method.parameters.size(), args.size()) << method.name;
+    for (std::size_t i = 0; i < args.size() && i < method.parameters.size(); ++i) {
+      const Variant& arg = args[i];
+      switch (method.parameters[i].type) {
+        case INT: keep(static_cast<std::int64_t>(arg)); break;
+        case FLOAT: keep(static_cast<double>(arg)); break;
+        case BOOL: keep(static_cast<std::uint8_t>(static_cast<bool>(arg) ? 1 : 0)); break;
+        case STRING: keep(static_cast<godot::String>(arg)); break;
+        case ARRAY: keep(static_cast<godot::Array>(arg)); break;
+        case INT32S: keep(static_cast<godot::PackedInt32Array>(arg)); break;
+        case INT64S: keep(static_cast<godot::PackedInt64Array>(arg)); break;
+        default: ADD_FAILURE() << method.name << ": no pointer value for parameter " << i;
+      }
+    }
+  }
+  const std::vector<const void*>& pointers() const { return pointers_; }
+
+ private:
+  template <class T>
+  void keep(T value) {
+    auto held = std::make_shared<T>(std::move(value));
+    pointers_.push_back(held.get());
+    values_.push_back(std::move(held));
+  }
+  std::vector<std::shared_ptr<void>> values_;
+  std::vector<const void*> pointers_;
+};
+
+// The result place of a pointer call, prepared as the engine prepares it (a default value of
+// the result's type, an unset reference for an object), read back as a Variant.
+class PointerResult {
+ public:
+  explicit PointerResult(const host::Method& method) {
+    if (!method.has_result) return;
+    switch (method.result.type) {
+      case INT: make<std::int64_t>(); break;
+      case BOOL: make<std::uint8_t>([](const std::uint8_t& b) { return Variant(b != 0); }); break;
+      case STRING: make<godot::String>(); break;
+      case ARRAY: make<godot::Array>(); break;
+      case DICTIONARY: make<godot::Dictionary>(); break;
+      case Type::VECTOR2: make<godot::Vector2>(); break;
+      case Type::VECTOR2I: make<godot::Vector2i>(); break;
+      case INT32S: make<godot::PackedInt32Array>(); break;
+      case INT64S: make<godot::PackedInt64Array>(); break;
+      case VECTOR2S: make<godot::PackedVector2Array>(); break;
+      case IMAGE: make<host::ObjectRef>(); break;
+      default: ADD_FAILURE() << method.name << ": no pointer place for the result";
+    }
+  }
+  void* place() const { return storage_.get(); }
+  Variant value() const { return read_ ? read_() : Variant(); }
+  const host::ObjectRef* object() const { return object_; }
+
+ private:
+  template <class T>
+  void make(Variant (*as_variant)(const T&) = [](const T& v) { return Variant(v); }) {
+    auto held = std::make_shared<T>();
+    if constexpr (std::is_same_v<T, host::ObjectRef>) object_ = held.get();
+    read_ = [held, as_variant] { return as_variant(*held); };
+    storage_ = std::move(held);
+  }
+  std::shared_ptr<void> storage_;
+  std::function<Variant()> read_;
+  const host::ObjectRef* object_ = nullptr;
+};
+
+const host::Method& listed_method(const host::Class& cls, const std::string& name) {
+  for (const host::Method& method : cls.methods) {
+    if (method.name == name) return method;
+  }
+  ADD_FAILURE() << "no method " << name;
+  return cls.methods.front();
+}
+
+// The image inside a result, or null.
+const godot::Image* image_in(const Variant& value) {
+  return godot::Object::cast_to<godot::Image>(static_cast<godot::Object*>(value));
+}
+
+// A typed call takes the pointer call: it gives the same result and leaves the same game as the
+// script's variant call, for every kind of parameter and result the methods have.
+TEST(ExtCalls, PointerCallsMatchVariantCalls) {
+  test::Node by_variant;
+  test::Node by_pointer;
+  const std::optional<host::Class> cls = host::class_info("VardeckGame");
+  ASSERT_TRUE(cls.has_value());
+  const Division& division = by_variant->simulation().world.divisions.front();
+  const std::int64_t owner = division.owner.value;
+  const std::int64_t target = by_variant->simulation().geo.provinces[division.location.value].neighbors.front().value;
+  godot::Dictionary bad_pack;
+  bad_pack["pack.toml"] = "[unclosed";
+  struct Row {
+    const char* kind;
+    std::string method;
+    std::vector<Variant> args;
+  };
+  // clang-format off
+  const std::vector<Row> rows = {
+      {"int parameters, int result", "province_at", {Variant(800), Variant(400)}},
+      {"no parameter", "country_count", {}},
+      {"float and bool parameters, Dictionary result", "advance",
+       {Variant(0.75), Variant(false), Variant(1), Variant(owner)}},
+      {"bool parameter, Array result", "unit_stacks", {Variant(true)}},
+      {"bool result", "at_war", {Variant(0), Variant(1)}},
+      {"String result", "can_build", {Variant(owner), Variant(0), Variant(0)}},
+      {"Array parameter", "load_content", {Variant(godot::Array{Variant(bad_pack)}), Variant(5)}},
+      {"String and PackedInt32Array parameters, no result", "add_template",
+       {Variant(owner), Variant("Probe"), Variant(godot::PackedInt32Array{1, 1})}},
+      {"PackedInt32Array parameter", "template_preview", {Variant(godot::PackedInt32Array{2, 1})}},
+      {"PackedInt64Array parameter", "move_divisions",
+       {Variant(owner), Variant(one_id(division.id.value)), Variant(target)}},
+      {"PackedInt64Array result", "unassigned_divisions", {Variant(owner)}},
+      {"Vector2 result", "province_center", {Variant(3)}},
+      {"Vector2i result", "map_size", {}},
+      {"PackedInt32Array result", "date", {}},
+      {"PackedVector2Array result", "battle_markers", {}},
+      {"Image result", "news_map_image", {Variant(5), Variant(48), Variant(32)}},
+      {"a map-sized Image result", "province_map_image", {}},
+      {"no result", "declare_war", {Variant(owner), Variant(owner == 1 ? 2 : 1)}},
+      {"queued commands applied", "advance", {Variant(1.0), Variant(false), Variant(2), Variant(owner)}},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.kind) + ": " + row.method);
+    const host::Method& method = listed_method(*cls, row.method);
+    const host::CallResult by_call = by_variant.call(row.method, row.args);
+    ASSERT_TRUE(by_call.ok()) << (by_call.errors.empty() ? "" : by_call.errors[0]);
+
+    const PointerArguments arguments(method, row.args);
+    const PointerResult result(method);
+    EXPECT_EQ(host::ptrcall(by_pointer.object(), row.method, arguments.pointers(), result.place()),
+              std::vector<std::string>{});
+    EXPECT_EQ(host::typed_text(result.value()), host::typed_text(by_call.value));
+    if (result.object() != nullptr) {
+      // The image was handed over to the engine's reference, which alone holds it now.
+      ASSERT_TRUE(result.object()->is_valid());
+      EXPECT_EQ((*result.object())->get_reference_count(), 1);
+      const godot::Image* image = image_in(result.value());
+      ASSERT_NE(image, nullptr);
+      ASSERT_NE(image_in(by_call.value), nullptr);
+      EXPECT_FALSE(image->is_empty());
+      EXPECT_EQ(image->get_data(), image_in(by_call.value)->get_data());
+    }
+    EXPECT_EQ(testing::digest(by_pointer->simulation().world), testing::digest(by_variant->simulation().world));
+    EXPECT_TRUE(by_pointer->simulation().pending == by_variant->simulation().pending);
+    EXPECT_EQ(by_pointer->hour_accumulator(), by_variant->hour_accumulator());
+  }
+  // The rows did change the games.
+  EXPECT_NE(testing::digest(by_pointer->simulation().world), testing::digest(test::Node()->simulation().world));
+}
+
+// A pointer call that fails prints its one error and leaves the result place as the engine
+// prepared it; the game is untouched and the next call runs normally.
+TEST(ExtCalls, AFailedPointerCallLeavesTheResultPlaceAlone) {
+  test::Node node;
+  ASSERT_TRUE(node.call("declare_war", {Variant(1), Variant(2)}).ok());
+  const GameSnapshot before(node.game());
+  const std::int64_t past = static_cast<std::int64_t>(node->simulation().geo.provinces.size());
+  const std::string provinces = std::to_string(past);
+  godot::Dictionary place;
+  place["prepared"] = true;
+  EXPECT_EQ(host::ptrcall(node.object(), "province_info", {&past}, &place),
+            std::vector<std::string>{"VardeckGame.province_info: province " + provinces +
+                                     " does not exist: the map has " + provinces + " provinces"});
+  EXPECT_EQ(host::typed_text(place), R"({"prepared": true})");
+  // An object result place stays unset.
+  const std::int64_t width = 48;
+  const std::int64_t height = 32;
+  host::ObjectRef image;
+  EXPECT_EQ(host::ptrcall(node.object(), "news_map_image", {&past, &width, &height}, &image).size(), 1u);
+  EXPECT_TRUE(image.is_null());
+  before.expect_same(node.game());
+
+  const std::int64_t first = 0;
+  EXPECT_TRUE(host::ptrcall(node.object(), "province_info", {&first}, &place).empty());
+  EXPECT_EQ(host::typed_text(place), host::typed_text(node.call("province_info", {Variant(0)}).value));
+  const double delta = 1.0;
+  const std::uint8_t paused = 0;
+  const std::int64_t speed = 2;
+  const std::int64_t player = -1;
+  godot::Dictionary report;
+  EXPECT_TRUE(host::ptrcall(node.object(), "advance", {&delta, &paused, &speed, &player}, &report).empty());
+  EXPECT_TRUE(report.has("new_day"));
+  EXPECT_TRUE(node->simulation().pending.empty());
+}
+
 TEST(ExtCalls, TheAccessCounterRefusesOverlappingCalls) {
+  test::loaded_extension();  // this thread is the engine's main thread
   ext::AccessCounter counter;
   host::ErrorCapture capture;
-  std::vector<std::string> inner_results;
   // A changing call that the engine re-enters: every inner call fails at once, the outer one
-  // completes.
+  // completes. Each refusal fails the engine's call that ran into it, and only that one.
+  const ext::CallScope outer_call;
   const int outer = ext::guarded_call(counter, ext::Access::exclusive, "outer", [&] {
+    const ext::CallScope read_call;
     const int inner_read = ext::guarded_call(counter, ext::Access::shared, "inner_read", [] { return 7; });
+    EXPECT_TRUE(read_call.failed());
+    const ext::CallScope write_call;
     const int inner_write = ext::guarded_call(counter, ext::Access::exclusive, "inner_write", [] { return 8; });
+    EXPECT_TRUE(write_call.failed());
     EXPECT_EQ(inner_read, 0);
     EXPECT_EQ(inner_write, 0);
     return 1;
   });
   EXPECT_EQ(outer, 1);
+  EXPECT_FALSE(outer_call.failed());
   // Shared calls overlap; a changing call inside one is refused.
   const int reader = ext::guarded_call(counter, ext::Access::shared, "reader", [&] {
     EXPECT_EQ(ext::guarded_call(counter, ext::Access::shared, "nested_reader", [] { return 2; }), 2);
@@ -319,12 +526,15 @@ TEST(ExtCalls, TheAccessCounterRefusesOverlappingCalls) {
     return 4;
   });
   EXPECT_EQ(reader, 4);
-  // A failure inside gives the access back as well.
-  ext::guarded_call(counter, ext::Access::exclusive, "failing", []() -> int { ext::fail("broken"); });
+  // A failure inside gives the access back as well, and fails its own call.
+  {
+    const ext::CallScope failing_call;
+    ext::guarded_call(counter, ext::Access::exclusive, "failing", []() -> int { ext::fail("broken"); });
+    EXPECT_TRUE(failing_call.failed());
+  }
+  const ext::CallScope after_call;
   EXPECT_EQ(ext::guarded_call(counter, ext::Access::exclusive, "after", [] { return 5; }), 5);
-  // Each refused access and each failed body is counted, so the engine's entry can tell the
-  // engine that the call failed.
-  EXPECT_EQ(counter.failures(), 4u);
+  EXPECT_FALSE(after_call.failed());
 
   EXPECT_EQ(capture.take(), (std::vector<std::string>{
                                 "VardeckGame.inner_read: the node is busy with another call",
@@ -335,6 +545,7 @@ TEST(ExtCalls, TheAccessCounterRefusesOverlappingCalls) {
 }
 
 TEST(ExtCalls, ExceptionsNeverLeaveTheCall) {
+  test::loaded_extension();
   ext::AccessCounter counter;
   host::ErrorCapture capture;
   EXPECT_EQ(ext::guarded_call(counter, ext::Access::shared, "m", []() -> int { throw std::runtime_error("x"); }), 0);
@@ -350,18 +561,28 @@ TEST(ExtCalls, CallsFromAnotherThreadAreRefused) {
   ASSERT_TRUE(node.call("declare_war", {Variant(1), Variant(2)}).ok());
   const GameSnapshot before(node.game());
   std::vector<host::CallResult> results;
+  std::vector<std::string> pointer_errors;
   std::vector<std::string> direct_errors;
+  godot::Dictionary place;
+  place["prepared"] = true;
   std::thread([&] {
     // Changing and read-only calls through the engine (bad arguments are not even looked at)...
     results.push_back(node.call("advance", {Variant(100.0), Variant(false), Variant(3), Variant(-1)}));
     results.push_back(node.call("declare_war", {Variant(3), Variant(4)}));
     results.push_back(node.call("province_info", {Variant()}));
+    // ...a pointer call, whose result place stays as it was...
+    const std::int64_t seed = 7;
+    const std::int64_t province = 0;
+    auto more = host::ptrcall(node.object(), "new_game", {&seed}, nullptr);
+    pointer_errors.insert(pointer_errors.end(), more.begin(), more.end());
+    more = host::ptrcall(node.object(), "province_info", {&province}, &place);
+    pointer_errors.insert(pointer_errors.end(), more.begin(), more.end());
     // ...and a C++ caller of the member.
     host::ErrorCapture capture;
     node->new_game(7);
     direct_errors = capture.take();
   }).join();
-  const std::string refused = ": called from a thread other than the one that created the node";
+  const std::string refused = ": called from a thread other than the engine's main thread";
   const std::vector<std::string> methods = {"advance", "declare_war", "province_info"};
   ASSERT_EQ(results.size(), methods.size());
   for (std::size_t i = 0; i < results.size(); ++i) {
@@ -370,9 +591,31 @@ TEST(ExtCalls, CallsFromAnotherThreadAreRefused) {
     EXPECT_EQ(results[i].value.get_type(), Variant::NIL);
     EXPECT_EQ(results[i].errors, std::vector<std::string>{"VardeckGame." + methods[i] + refused});
   }
+  EXPECT_EQ(pointer_errors,
+            (std::vector<std::string>{"VardeckGame.new_game" + refused, "VardeckGame.province_info" + refused}));
+  EXPECT_EQ(host::typed_text(place), R"({"prepared": true})");
   EXPECT_EQ(direct_errors, std::vector<std::string>{"VardeckGame.new_game" + refused});
   before.expect_same(node.game());
   EXPECT_TRUE(node.call("date").ok());
+}
+
+// A scene may be built on a worker thread and handed to the main thread: calls belong to the
+// engine's main thread, not to the thread that made the node.
+TEST(ExtCalls, ANodeBuiltOnAWorkerThreadAnswersTheMainThread) {
+  test::loaded_extension();  // the engine's main thread initialises the Scene level
+  std::unique_ptr<test::Node> node;
+  std::thread([&] { node = std::make_unique<test::Node>(); }).join();
+  ASSERT_TRUE(node && node->object() != nullptr);
+  const std::string countries = std::to_string((*node)->simulation().world.countries.size());
+  const host::CallResult counted = node->call("country_count");
+  EXPECT_TRUE(counted.ok());
+  EXPECT_EQ(host::typed_text(counted.value), countries);
+  std::int64_t count = -1;
+  EXPECT_TRUE(host::ptrcall(node->object(), "country_count", {}, &count).empty());
+  EXPECT_EQ(std::to_string(count), countries);
+  // A changing call, too.
+  EXPECT_TRUE(node->call("advance", {Variant(1.0), Variant(false), Variant(2), Variant(-1)}).ok());
+  EXPECT_EQ(host::typed_text(node->call("date").value), "PackedInt32Array[1936, 1, 2, 0]");
 }
 
 TEST(ExtCalls, TheAccessCounterHoldsAcrossThreads) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "sim/military.hpp"
@@ -34,6 +35,31 @@ TEST(Template, StatisticsFromBattalionCounts) {
       EXPECT_EQ(t.stats, k.expected);
       EXPECT_EQ(t.battalions, k.battalions);
     }
+  }
+}
+
+// Values a pack can give (any u64, a 32-bit width) add up past 64 bits, by a count times a
+// value or by two values together: each such statistic stops at its top value instead of
+// wrapping round to a small number that would raise a division of a handful of men.
+TEST(Template, SumsPastTheTopSaturate) {
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  Content c = *fixture::base_content();
+  for (const std::size_t t : {0, 1}) {
+    BattalionDef& b = c.battalions[t];
+    b.manpower = b.attack = b.defense = b.supply = b.fuel = kHalf;
+    b.equipment.assign(c.equipment.size(), kHalf);
+    b.width = std::uint32_t{1} << 31;
+  }
+  for (const std::vector<std::uint8_t>& counts : {std::vector<std::uint8_t>{2, 0, 0, 0}, {1, 1, 0, 0}, {6, 1, 0, 0}}) {
+    const TemplateStats s = Template::create(c, "T", TemplateRole::custom, counts).stats;
+    EXPECT_EQ(s.manpower, kTop);
+    EXPECT_EQ(s.equipment, std::vector<std::uint64_t>(c.equipment.size(), kTop));
+    EXPECT_EQ(s.attack, kTop);
+    EXPECT_EQ(s.defense, kTop);
+    EXPECT_EQ(s.width, std::numeric_limits<std::uint32_t>::max());
+    EXPECT_EQ(s.supply, kTop);
+    EXPECT_EQ(s.fuel, kTop);
   }
 }
 

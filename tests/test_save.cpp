@@ -428,7 +428,7 @@ TEST(SaveFiles, WriteAndReadWholeFiles) {
   ASSERT_TRUE(save.write(dir.file("old.json")));
   EXPECT_EQ(slurp(dir.file("old.json")), text);
   for (const auto& entry : fs::directory_iterator(dir.path())) {
-    EXPECT_EQ(entry.path().filename().string().find(".vardeck-save-"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".vardeck-write-"), std::string::npos) << entry.path();
   }
 
   // A valid save followed by whitespace reads; by anything else it is corrupt.
@@ -479,7 +479,7 @@ TEST(SaveFiles, WriteAndReadWholeFiles) {
   EXPECT_EQ(slurp(dir.file("real.json")), text);
   EXPECT_EQ(slurp(dir.file("newline.json")), text + "\n  \r\n");
   for (const auto& entry : fs::directory_iterator(dir.path())) {
-    EXPECT_EQ(entry.path().filename().string().find(".vardeck-save-"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".vardeck-write-"), std::string::npos) << entry.path();
   }
 }
 

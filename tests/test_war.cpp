@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -314,6 +315,9 @@ TEST(Reinforce, DailyGainsAndCosts) {
       {"half supplied", 500, 500, 100000, 10000, 525, 100000 - 162, 10000 - 15},
       {"short of people", 500, 1000, 65, 10000, 510, 0, 10000 - 6},
       {"no rifles", 500, 1000, 100000, 0, 500, 100000, 0},
+      // Stocks far past what 1000 times them fits in 64 bits still pay for the full step.
+      {"huge stocks", 500, 1000, std::uint64_t{1} << 62, std::uint64_t{1} << 62, 550, (std::uint64_t{1} << 62) - 325,
+       (std::uint64_t{1} << 62) - 31},
   };
   for (const Case& c : cases) {
     fixture::World w = fixture::World::small();
@@ -364,6 +368,7 @@ struct Capitulation : ::testing::Test {
 };
 
 TEST_F(Capitulation, ThresholdsOnBothSides) {
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
   struct Case {
     const char* name;
     std::array<std::uint64_t, 4> population;  // P0 P1 P4 P5
@@ -377,6 +382,10 @@ TEST_F(Capitulation, ThresholdsOnBothSides) {
       {"capital lost, exactly half held", {250, 250, 250, 250}, {0, 5}, false},
       {"capital lost, just under half", {251, 249, 250, 250}, {0, 5}, true},
       {"nothing occupied", {250, 250, 250, 250}, {}, false},
+      // Populations stand at the top of 64 bits after long growth; their sums must not wrap.
+      {"capital held, three of four at the top held", {kTop, kTop, kTop, kTop}, {5}, false},
+      {"capital held, a quarter of the top held", {kTop, kTop, kTop, kTop}, {1, 4, 5}, false},
+      {"capital held, under a quarter of sums past the top", {kTop / 4 + 1, kTop, kTop, kTop}, {1, 4, 5}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

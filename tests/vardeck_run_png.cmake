@@ -36,4 +36,35 @@ if(NOT rc EQUAL 0)
 endif()
 expect_png(${DIR}/no/such/folder/map.png 00000640 00000320)
 expect_png(${DIR}/linked/deeper/news.png 00000100 00000100)
+
+# A write that fails part of the way (here the file size limit, which binds root too, with its
+# signal ignored so that the write reports the error) leaves the older file whole, removes the
+# temporary file and says which file and why; the save is written the same way.
+find_program(SH sh)
+if(SH)
+  file(MAKE_DIRECTORY ${DIR}/limited)
+  run(--days 0 --map-png ${DIR}/limited/old.png --save ${DIR}/limited/old.json)
+  foreach(case "--map-png;old.png;cannot write '${DIR}/limited/old.png': File too large"
+               "--save;old.json;${DIR}/limited/old.json: I/O error: File too large")
+    list(GET case 0 option)
+    list(GET case 1 name)
+    list(GET case 2 message)
+    file(SHA256 ${DIR}/limited/${name} before)
+    execute_process(COMMAND ${SH} -c "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"" ${RUN} --days 1 ${option}
+                            ${DIR}/limited/${name}
+                    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+    file(SHA256 ${DIR}/limited/${name} after)
+    if(NOT rc EQUAL 1 OR NOT err STREQUAL "vardeck_run: ${message}\n")
+      message(SEND_ERROR "a write over the size limit: exit ${rc}, '${err}'")
+    endif()
+    if(NOT before STREQUAL after)
+      message(SEND_ERROR "a failed write of ${name} damaged the older file")
+    endif()
+  endforeach()
+  file(GLOB left RELATIVE ${DIR}/limited ${DIR}/limited/*)
+  list(SORT left)
+  if(NOT left STREQUAL "old.json;old.png")
+    message(SEND_ERROR "failed writes left files behind: ${left}")
+  endif()
+endif()
 file(REMOVE_RECURSE ${DIR})

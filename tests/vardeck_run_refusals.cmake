@@ -15,9 +15,24 @@ file(WRITE ${DIR}/packs/broken/pack.toml "id = [\n")
 file(WRITE ${DIR}/packs/needy/pack.toml "id = \"needy\"\nname = \"Needy\"\nversion = \"1\"\nrequires = [\"other\"]\n")
 file(WRITE ${DIR}/packs/extra/pack.toml "id = \"extra\"\nname = \"Extra\"\nversion = \"1\"\nrequires = [\"base\"]\n")
 run(--pack ${DIR}/packs/extra --days 0 --save ${DIR}/foreign.json)
+# A pack whose value has the wrong type, first in load order ("early" before "extra"): the
+# error is found in the merged tables and still names its folder.
+file(WRITE ${DIR}/packs/early/pack.toml
+     "id = \"early\"\nname = \"Early\"\nversion = \"1\"\nrequires = [\"base\"]\n[rules]\nfactory_output = \"lots\"\n")
+# Content that does not fit together, from a pack that needs another one.
+file(WRITE ${DIR}/packs/late/pack.toml
+     "id = \"late\"\nname = \"Late\"\nversion = \"1\"\nrequires = [\"extra\"]\n[rules]\nfuel_resource = \"nowhere\"\n")
 file(WRITE ${DIR}/corrupt.json "{\"version\":10}")
+file(READ ${KEEP} saved)
+string(REPLACE "{\"version\":11," "{\"version\":10," saved "${saved}")
+file(WRITE ${DIR}/old-version.json "${saved}")
 file(WRITE ${DIR}/file.txt "not a folder")
 file(MAKE_DIRECTORY ${DIR}/pictures)
+# Links: a loop, one to nothing used as a folder, and one to the existing save.
+file(CREATE_LINK loop ${DIR}/loop SYMBOLIC)
+file(CREATE_LINK ${DIR}/nowhere ${DIR}/dangling SYMBOLIC)
+file(CREATE_LINK keep.json ${DIR}/keep-link.json SYMBOLIC)
+execute_process(COMMAND mkfifo ${DIR}/pipe RESULT_VARIABLE no_fifo)
 
 function(refused status start)
   # A refusal that is missed would play on for ages: the time limit turns that into a failure.
@@ -40,7 +55,9 @@ endfunction()
 
 # The arguments themselves.
 refused(2 "vardeck_run: --days needs a whole number, not '-1'\n" --days -1 --save ${KEEP})
-refused(2 "vardeck_run: --days needs a whole number, not '18446744073709551616'" --days 18446744073709551616)
+refused(2 "vardeck_run: --days 18446744073709551616 is too large (at most 18446744073709551615)\n"
+        --days 18446744073709551616)
+refused(2 "vardeck_run: --news-png province 99999999999999999999 is too large" --news-png 99999999999999999999 x.png)
 refused(2 "vardeck_run: --days needs a whole number, not 'ten'" --days ten --save ${KEEP})
 refused(2 "vardeck_run: --days 9223372036854775807 runs past the end of the game clock (at most "
         --days 9223372036854775807 --save ${KEEP})
@@ -52,14 +69,31 @@ refused(2 "vardeck_run: --save needs a file\n" --days 1 --save)
 refused(2 "vardeck_run: --news-png needs a province and a file\n" --save ${KEEP} --news-png 5)
 refused(2 "vardeck_run: --seed cannot be used with --load: the save holds its own seed\n"
         --load ${KEEP} --seed 7 --save ${KEEP})
+# An empty name, which refused() cannot pass on: cmake drops empty arguments from a list.
+foreach(option --load --save --map-png --news-png --pack)
+  set(province)
+  set(kind file)
+  if(option STREQUAL "--news-png")
+    set(province 5)
+  elseif(option STREQUAL "--pack")
+    set(kind folder)
+  endif()
+  execute_process(COMMAND ${RUN} --days 1 ${option} ${province} "" RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "^vardeck_run: ${option} needs a ${kind}, not an empty name\n")
+    message(SEND_ERROR "vardeck_run ${option} '': exit ${rc}, '${err}'")
+  endif()
+endforeach()
 
 # Saves to load.
 refused(1 "vardeck_run: ${DIR}/missing.json: I/O error: No such file or directory\n"
         --load ${DIR}/missing.json --save ${KEEP})
 refused(1 "vardeck_run: ${DIR}: I/O error: Is a directory\n" --load ${DIR} --save ${KEEP})
-refused(1 "vardeck_run: corrupt save: missing field `params` at line 1 column 14\n"
+refused(1 "vardeck_run: ${DIR}/corrupt.json: corrupt save: missing field `params` at line 1 column 14\n"
         --load ${DIR}/corrupt.json --save ${KEEP})
-refused(1 "vardeck_run: save was made with content [base 0.1.0, extra 1] but [base 0.1.0] is loaded\n"
+refused(1 "vardeck_run: ${DIR}/old-version.json: unsupported save version 10 (expected 11)\n"
+        --load ${DIR}/old-version.json --save ${KEEP})
+refused(1 "vardeck_run: ${DIR}/foreign.json: save was made with content [base 0.1.0, extra 1] but [base 0.1.0] is loaded\n"
         --load ${DIR}/foreign.json --save ${KEEP})
 
 # Packs.
@@ -71,7 +105,11 @@ refused(1 "vardeck_run: pack ${DIR}/packs/needy: pack 'needy' requires 'other', 
         --pack ${DIR}/packs/needy --save ${KEEP})
 refused(1 "vardeck_run: pack ${DIR}/packs/extra: content pack 'extra' is installed twice\n"
         --pack ${DIR}/packs/extra --pack ${DIR}/packs/extra --save ${KEEP})
-refused(1 "vardeck_run: cannot read the pack folder '${DIR}/packs/missing': No such file or directory\n"
+refused(1 "vardeck_run: pack ${DIR}/packs/early: pack.toml: invalid type: string \"lots\", expected u64\n"
+        --pack ${DIR}/packs/extra --pack ${DIR}/packs/early --save ${KEEP})
+refused(1 "vardeck_run: pack ${DIR}/packs/late: invalid content: fuel resource 'nowhere' is not defined\n"
+        --pack ${DIR}/packs/late --pack ${DIR}/packs/extra --save ${KEEP})
+refused(1 "vardeck_run: pack ${DIR}/packs/missing: cannot read the folder: No such file or directory\n"
         --pack ${DIR}/packs/missing --save ${KEEP})
 
 # Files to write, refused before the first day; a refused run makes none of their folders.
@@ -85,6 +123,30 @@ refused(2 "vardeck_run: cannot write '${DIR}/pictures': Is a directory\n"
         --save ${KEEP} --map-png ${DIR}/fresh/map.png --map-png ${DIR}/pictures)
 refused(2 "vardeck_run: cannot write '${DIR}/file.txt/news.png': Not a directory\n"
         --save ${KEEP} --map-png ${DIR}/fresh/map.png --news-png 5 ${DIR}/file.txt/news.png)
+# Targets the run could not write at its end: a device, a pipe, a loop of links, and folders
+# behind a link to nothing (there the folder cannot be made). A socket is refused the same way
+# as the pipe; cmake cannot make one, so it has no row.
+refused(2 "vardeck_run: cannot write '/dev/full': not a regular file\n" --days 1 --save ${KEEP} --map-png /dev/full)
+if(no_fifo)
+  message(STATUS "mkfifo is not available: no row for a named pipe")
+else()
+  refused(2 "vardeck_run: cannot write '${DIR}/pipe': not a regular file\n" --days 1 --save ${KEEP} --map-png ${DIR}/pipe)
+endif()
+refused(2 "vardeck_run: cannot write '${DIR}/loop': Too many levels of symbolic links\n"
+        --days 1 --save ${KEEP} --news-png 5 ${DIR}/loop)
+refused(2 "vardeck_run: cannot write '${DIR}/loop': Too many levels of symbolic links\n" --days 1 --save ${DIR}/loop)
+refused(2 "vardeck_run: cannot write '${DIR}/loop/m.png': Too many levels of symbolic links\n"
+        --days 1 --save ${KEEP} --map-png ${DIR}/loop/m.png)
+refused(2 "vardeck_run: cannot write '${DIR}/dangling/a.json': '${DIR}/dangling' is a symbolic link to nothing\n"
+        --days 1 --save ${DIR}/dangling/a.json)
+refused(2 "vardeck_run: cannot write '${DIR}/dangling/deeper/m.png': '${DIR}/dangling' is a symbolic link to nothing\n"
+        --days 1 --save ${KEEP} --map-png ${DIR}/dangling/deeper/m.png)
+# Two outputs with one file, also through a link and for a file not there yet.
+refused(2 "vardeck_run: --save and --map-png name the same file '${KEEP}'\n" --days 1 --save ${KEEP} --map-png ${KEEP})
+refused(2 "vardeck_run: --save '${KEEP}' and --news-png '${DIR}/keep-link.json' name the same file\n"
+        --days 1 --save ${KEEP} --news-png 5 ${DIR}/keep-link.json)
+refused(2 "vardeck_run: --map-png '${DIR}/fresh/p.png' and --news-png '${DIR}/fresh/../fresh/p.png' name the same file\n"
+        --days 1 --map-png ${DIR}/fresh/p.png --news-png 5 ${DIR}/fresh/../fresh/p.png)
 refused(2 "vardeck_run: province 99999 does not exist: the map has "
         --save ${DIR}/fresh/a.json --news-png 99999 ${DIR}/fresh/news.png)
 file(REMOVE_RECURSE ${DIR})

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -34,7 +35,9 @@
 #include "sim/geo.hpp"
 #include "sim/map_images.hpp"
 #include "sim/mapgen.hpp"
+#include "sim/saturate.hpp"
 #include "sim/save.hpp"
+#include "sim/save/file.hpp"
 #include "sim/sim.hpp"
 #include "sim/world.hpp"
 
@@ -85,12 +88,31 @@ int stop(const Failure& failure) {
   return failure.status;
 }
 
-std::optional<std::uint64_t> parse_number(std::string_view text) {
-  std::uint64_t value = 0;
+// How an argument read as a whole number.
+enum class Number { kRead, kNotNumber, kTooLarge };
+
+Number parse_number(std::string_view text, std::uint64_t& value) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+  if (text.empty() || ptr != end) return Number::kNotNumber;
+  if (ec == std::errc::result_out_of_range) return Number::kTooLarge;
+  return ec == std::errc() ? Number::kRead : Number::kNotNumber;
+}
+
+// The refusal of a number given as `text` for `what` (an option, or --news-png's province),
+// which reads as `read` says it does not.
+std::string bad_number(std::string_view what, std::string_view text, Number read) {
+  if (read == Number::kTooLarge) {
+    return std::string(what) + " " + std::string(text) + " is too large (at most " +
+           std::to_string(std::numeric_limits<std::uint64_t>::max()) + ")";
+  }
+  return std::string(what) + " needs a whole number, not '" + std::string(text) + "'";
+}
+
+// The name of a file or folder to use; an empty one names none.
+std::optional<std::string> refuse_empty(std::string_view option, std::string_view name, std::string_view kind) {
+  if (!name.empty()) return std::nullopt;
+  return std::string(option) + " needs a " + std::string(kind) + ", not an empty name";
 }
 
 // Nothing on success; otherwise the message to print before the usage.
@@ -108,33 +130,42 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
     if (arg == "--map-png") {
       if (i + 1 >= argc) return std::string(arg) + " needs a file";
       options.map_png = argv[++i];
+      if (auto refused = refuse_empty(arg, *options.map_png, "file")) return refused;
       continue;
     }
     if (arg == "--news-png") {
       if (i + 2 >= argc) return std::string(arg) + " needs a province and a file";
-      const std::optional<std::uint64_t> province = parse_number(argv[++i]);
-      if (!province) return std::string(arg) + " needs a province number, not '" + argv[i] + "'";
-      options.news_png.emplace(*province, argv[++i]);
+      const std::string_view text = argv[++i];
+      std::uint64_t province = 0;
+      const Number read = parse_number(text, province);
+      if (read == Number::kTooLarge) return bad_number("--news-png province", text, read);
+      if (read != Number::kRead) return std::string(arg) + " needs a province number, not '" + std::string(text) + "'";
+      options.news_png.emplace(province, argv[++i]);
+      if (auto refused = refuse_empty(arg, options.news_png->second, "file")) return refused;
       continue;
     }
     if (arg == "--pack") {
       if (i + 1 >= argc) return std::string(arg) + " needs a folder";
       options.packs.emplace_back(argv[++i]);
+      if (auto refused = refuse_empty(arg, options.packs.back(), "folder")) return refused;
       continue;
     }
     if (arg == "--load" || arg == "--save") {
       if (i + 1 >= argc) return std::string(arg) + " needs a file";
-      (arg == "--load" ? options.load : options.save) = argv[++i];
+      std::optional<std::string>& file = arg == "--load" ? options.load : options.save;
+      file = argv[++i];
+      if (auto refused = refuse_empty(arg, *file, "file")) return refused;
       continue;
     }
     if (arg != "--days" && arg != "--seed") return "unknown argument '" + std::string(arg) + "'";
     if (i + 1 >= argc) return std::string(arg) + " needs a number";
-    const std::optional<std::uint64_t> value = parse_number(argv[++i]);
-    if (!value) return std::string(arg) + " needs a whole number, not '" + argv[i] + "'";
+    std::uint64_t value = 0;
+    if (const Number read = parse_number(argv[++i], value); read != Number::kRead)
+      return bad_number(arg, argv[i], read);
     if (arg == "--days") {
-      options.days = *value;
+      options.days = value;
     } else {
-      options.seed = *value;
+      options.seed = value;
     }
   }
   // A saved game carries the seed its map was made from; another one would be dropped unseen.
@@ -142,8 +173,9 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
   return std::nullopt;
 }
 
-// The file a picture goes to: opening a path follows its symbolic links, also a dangling one,
-// whose target is then created.
+// The file a picture goes to: the file a symbolic link there names, also through a chain of
+// links and also when that file does not exist yet (it is then made). A loop of links is left
+// at a link of the loop, which the check refuses.
 fs::path picture_target(const std::string& file) {
   constexpr int kMaxLinks = 40;  // as many as the system follows before giving up
   fs::path target = file;
@@ -159,76 +191,114 @@ fs::path picture_target(const std::string& file) {
 std::string system_text(int error) { return std::system_category().message(error); }
 
 // Whether the folder a file is to be made in exists, or can be made, and takes new files:
-// nothing, or the system's description of why not. Nothing is created.
+// nothing, or why not. Nothing is created. A folder on the way that is a symbolic link to
+// nothing could not be made (the link is in its place), and a loop of links cannot be
+// followed: both are refused here rather than after the run.
 std::optional<std::string> check_folder(const fs::path& folder) {
   fs::path existing = folder.empty() ? fs::path(".") : folder;
   std::error_code ec;
   fs::file_status status = fs::status(existing, ec);
   while (status.type() == fs::file_type::not_found) {
+    if (fs::is_symlink(fs::symlink_status(existing, ec))) {
+      return "'" + existing.string() + "' is a symbolic link to nothing";
+    }
     fs::path up = existing.parent_path();
     if (up.empty()) up = ".";
     if (up == existing) break;
     existing = std::move(up);
     status = fs::status(existing, ec);
   }
-  if (status.type() == fs::file_type::none) return ec.message();  // e.g. a folder on the way not searchable
+  if (status.type() == fs::file_type::none) return ec.message();  // a loop, or a folder on the way not searchable
   if (status.type() == fs::file_type::not_found) return system_text(ENOENT);
   if (!fs::is_directory(status)) return system_text(ENOTDIR);
   if (::access(existing.c_str(), W_OK | X_OK) != 0) return system_text(errno);
   return std::nullopt;
 }
 
-// How a writer puts its file in place.
-enum class Writing {
-  kReplace,  // the save: a new file beside the old one, renamed over it; needs the folder writable
-  kOpen,     // a picture: the file opened and truncated; needs the file writable, or else the folder
+// One file the run is to write: the option that asks for it, the name given and the file that
+// is put in place (a new file in its folder renamed over it, as saves are written).
+struct Output {
+  std::string option;
+  std::string file;
+  fs::path target;
 };
 
-// Whether the file can be written where its writer will put it: nothing, or why not in the
-// system's words (in the save writer's own for a save over a device or pipe).
-std::optional<std::string> check_output(const std::string& file, Writing writing) {
-  if (file.empty()) return system_text(ENOENT);
-  const fs::path target = writing == Writing::kReplace ? fs::path(save::write_target(file)) : picture_target(file);
+// The files the run is to write, in the order they are written: the save, then the pictures.
+// A save over a link replaces the file the link names, or the link when it names nothing; a
+// picture goes to the file the link names in either case.
+std::vector<Output> outputs_of(const Options& options) {
+  std::vector<Output> out;
+  if (options.save) out.push_back({"--save", *options.save, fs::path(save::write_target(*options.save))});
+  if (options.map_png) out.push_back({"--map-png", *options.map_png, picture_target(*options.map_png)});
+  if (options.news_png) {
+    out.push_back({"--news-png", options.news_png->second, picture_target(options.news_png->second)});
+  }
+  return out;
+}
+
+// Whether the target can be written: nothing, or why not. A target that exists must be a
+// regular file: renaming over a device, a pipe or a socket would put a plain file in its place.
+std::optional<std::string> check_target(const fs::path& target) {
   std::error_code ec;
   const fs::file_status status = fs::status(target, ec);
+  if (status.type() == fs::file_type::none) return ec.message();  // e.g. a loop of links
   if (fs::is_directory(status) || !target.has_filename()) return system_text(EISDIR);
-  if (fs::exists(status)) {
-    if (writing == Writing::kReplace && !fs::is_regular_file(status)) return std::string("not a regular file");
-    if (writing == Writing::kOpen) {
-      if (::access(target.c_str(), W_OK) != 0) return system_text(errno);
-      return std::nullopt;
-    }
-  }
+  if (fs::exists(status) && !fs::is_regular_file(status)) return std::string("not a regular file");
   return check_folder(target.parent_path());
 }
 
+// The entry in its folder that a path names, with the folder's links followed: two paths that
+// give one entry name one file.
+fs::path entry_of(const fs::path& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  if (ec) return path.lexically_normal();
+  const fs::path folder = fs::weakly_canonical(absolute.parent_path(), ec);
+  if (ec) return absolute.lexically_normal();
+  return (folder / absolute.filename()).lexically_normal();
+}
+
 // Every file the run is to write, checked before the first tick, so that a bad path refuses
-// the run instead of losing it at the end. Nothing, or the refusal.
-std::optional<Failure> check_outputs(const Options& options) {
-  std::vector<std::pair<std::string, Writing>> outputs;
-  if (options.save) outputs.emplace_back(*options.save, Writing::kReplace);
-  if (options.map_png) outputs.emplace_back(*options.map_png, Writing::kOpen);
-  if (options.news_png) outputs.emplace_back(options.news_png->second, Writing::kOpen);
-  for (const auto& [file, writing] : outputs) {
-    if (const auto why = check_output(file, writing)) return Failure{2, "cannot write '" + file + "': " + *why};
+// the run instead of losing it at the end; and no two of them one file, or the later would
+// take the earlier's place. Nothing, or the refusal.
+std::optional<Failure> check_outputs(const std::vector<Output>& outputs) {
+  for (const Output& o : outputs) {
+    if (const auto why = check_target(o.target)) return Failure{2, "cannot write '" + o.file + "': " + *why};
+  }
+  // A file is named by the path given and by the target it resolves to: a save over a
+  // dangling link replaces the link, which a picture given the same path would then find.
+  const auto entries = [](const Output& o) { return std::vector<fs::path>{entry_of(o.file), entry_of(o.target)}; };
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+      const std::vector<fs::path> a = entries(outputs[i]);
+      const std::vector<fs::path> b = entries(outputs[j]);
+      const bool shared = std::any_of(a.begin(), a.end(),
+                                      [&](const fs::path& p) { return std::find(b.begin(), b.end(), p) != b.end(); });
+      if (!shared) continue;
+      const Output& x = outputs[i];
+      const Output& y = outputs[j];
+      if (x.file == y.file) return Failure{2, x.option + " and " + y.option + " name the same file '" + x.file + "'"};
+      return Failure{2, x.option + " '" + x.file + "' and " + y.option + " '" + y.file + "' name the same file"};
+    }
   }
   return std::nullopt;
 }
 
 // A pack as a script hands it over: every .toml file of the folder (not its subfolders), by
-// file name. Nothing on success; otherwise why the folder could not be read.
+// file name. Nothing on success; otherwise why the folder or a file in it could not be read.
 std::optional<std::string> read_pack(const std::string& folder, PackSource& pack) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
-  if (ec) return "cannot read the pack folder '" + folder + "': " + ec.message();
+  if (ec) return "cannot read the folder: " + ec.message();
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return "cannot read the pack folder '" + folder + "': " + ec.message();
+    if (ec) return "cannot read the folder: " + ec.message();
     const fs::path& path = it->path();
     if (path.extension() != ".toml" || !it->is_regular_file(ec)) continue;
     std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read " + path.filename().string() + ": " + system_text(errno);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in) return "cannot read '" + path.string() + "'";
+    if (in.bad()) return "cannot read " + path.filename().string() + ": " + system_text(errno);
     pack[path.filename().string()] = text.str();
   }
   return std::nullopt;
@@ -239,6 +309,28 @@ std::optional<std::string> manifest_id(const PackSource& pack) {
   auto read = content::read_manifests({pack});
   if (!read) return std::nullopt;
   return read.value().front().info.id;
+}
+
+// The position of the pack that brings in an error found in the merged tables (a value of the
+// wrong type or out of range, or content that does not fit together): the first pack in load
+// order at which the packs loaded so far give that very error. Later packs leave it as it is,
+// so that pack is the last to set what the error is about. Nothing when the packs cannot be
+// ordered: then the error is about their order and no single pack.
+std::optional<std::size_t> brought_in_by(const std::vector<PackSource>& packs, const ContentError& error) {
+  auto read = content::read_manifests(packs);
+  if (!read) return std::nullopt;
+  auto ordered = content::order_packs(std::move(read).value());
+  if (!ordered) return std::nullopt;
+  std::vector<PackSource> loaded;
+  for (const content::ManifestedPack& pack : ordered.value()) {
+    loaded.push_back(*pack.source);
+    if (loaded.size() == 1) continue;  // the base pack alone loads
+    auto attempt = Content::load(loaded);
+    if (attempt || !(attempt.error() == error)) continue;
+    const auto at = static_cast<std::size_t>(pack.source - packs.data());
+    return at == 0 ? std::nullopt : std::optional<std::size_t>(at);
+  }
+  return std::nullopt;
 }
 
 // The position of the pack a load error is about, where it is about one pack: the first
@@ -256,11 +348,13 @@ std::optional<std::size_t> blamed_pack(const std::vector<PackSource>& packs, con
     id = twice->pack;
     skip = 1;
   } else if (!std::holds_alternative<ContentError::MissingManifest>(error.kind)) {
-    return std::nullopt;
+    return brought_in_by(packs, error);
   }
   for (std::size_t i = 0; i < packs.size(); ++i) {
     const std::optional<std::string> own = i == 0 ? std::optional<std::string>("base") : manifest_id(packs[i]);
     if (!id && !own) return i;
+    // Every manifest reads, so a bare file name comes from the merged tables.
+    if (!id && i + 1 == packs.size()) return brought_in_by(packs, error);
     if (!id || own != id) continue;
     if (skip == 0) return i == 0 ? std::nullopt : std::optional<std::size_t>(i);
     --skip;
@@ -276,7 +370,9 @@ std::optional<Failure> load_content(const std::vector<std::string>& folders, std
   std::vector<PackSource> packs(1);
   for (const auto& [name, text] : base_pack_files()) packs[0][std::string(name)] = std::string(text);
   for (const std::string& folder : folders) {
-    if (std::optional<std::string> problem = read_pack(folder, packs.emplace_back())) return Failure{1, *problem};
+    if (std::optional<std::string> problem = read_pack(folder, packs.emplace_back())) {
+      return Failure{1, "pack " + folder + ": " + *problem};
+    }
   }
   Result<Content, ContentError> loaded = Content::load(packs);
   if (!loaded) {
@@ -288,12 +384,8 @@ std::optional<Failure> load_content(const std::vector<std::string>& folders, std
   return std::nullopt;
 }
 
-// A save's I/O error names the file; its other errors are about what is in it and read as
-// they are.
-std::string save_problem(const std::string& file, const SaveError& error) {
-  if (std::holds_alternative<SaveError::Io>(error.kind)) return file + ": " + error.display();
-  return error.display();
-}
+// Every error about a save names its file first; the library's text follows as it is.
+std::string save_problem(const std::string& file, const SaveError& error) { return file + ": " + error.display(); }
 
 std::string date_text(GameDate date) {
   const CivilDate d = date.ymd();
@@ -383,7 +475,7 @@ std::optional<Failure> load_game(const Options& options, std::shared_ptr<const C
   auto read = SaveGame::read(*options.load);
   if (!read) return Failure{1, save_problem(*options.load, read.error())};
   auto loaded = Simulation::from_save(std::move(read).value(), std::move(content));
-  if (!loaded) return Failure{1, loaded.error().display()};
+  if (!loaded) return Failure{1, save_problem(*options.load, loaded.error())};
   sim = std::move(loaded).value();
   if (auto refused = refuse_days(options.days, sim.world.date)) return refused;
   std::printf("Saved game %s, seed %llu: %zu provinces, %zu states, %zu countries, on %s\n", options.load->c_str(),
@@ -415,42 +507,39 @@ std::optional<Failure> check_pictures(const Simulation& sim, const Options& opti
   return std::nullopt;
 }
 
-// One picture, in the place its check looked at, with the folders missing on the way made.
-std::optional<std::string> write_picture(const std::string& file, const map_images::Pixels& pixels) {
-  const fs::path folder = picture_target(file).parent_path();
-  std::error_code ec;
-  if (!folder.empty()) fs::create_directories(folder, ec);
-  if (ec) return "cannot write '" + file + "': " + ec.message();
-  return png::write(file, pixels);
-}
-
-// The pictures asked for; nothing on success, otherwise the message to print.
-std::optional<std::string> write_pictures(const Simulation& sim, const Options& options) {
-  constexpr std::int64_t kNewsMapSize = 256;
-  if (options.map_png) {
-    auto pixels = map_images::political_map(sim.geo, sim.world);
-    if (!pixels) return pixels.error().what;
-    if (auto problem = write_picture(*options.map_png, pixels.value())) return problem;
-  }
-  if (options.news_png) {
-    const auto& [province, file] = *options.news_png;
-    if (auto problem = check_pictures(sim, options)) return problem->message;
-    auto pixels = map_images::news_map(sim.geo, sim.world, ProvinceId(static_cast<std::uint32_t>(province)),
-                                       kNewsMapSize, kNewsMapSize);
-    if (!pixels) return pixels.error().what;
-    if (auto problem = write_picture(file, pixels.value())) return problem;
+// One picture, in the place its check looked at, written as saves are; nothing on success,
+// otherwise the message to print.
+std::optional<std::string> write_picture(const Output& output, const map_images::Pixels& pixels) {
+  auto bytes = png::encode(pixels);
+  if (!bytes) return "cannot write '" + output.file + "': " + bytes.error();
+  if (auto failed = save::replace_file(output.target.string(), bytes.value())) {
+    return "cannot write '" + output.file + "': " + *failed;
   }
   return std::nullopt;
 }
 
-// The save and the pictures asked for, at the end of the run.
-std::optional<Failure> write_outputs(const Simulation& sim, const Options& options) {
-  if (options.save) {
-    if (const auto written = sim.to_save().write(*options.save); !written) {
-      return Failure{1, save_problem(*options.save, written.error())};
+// The save and the pictures asked for, at the end of the run, to the files checked before it.
+std::optional<Failure> write_outputs(const Simulation& sim, const Options& options,
+                                     const std::vector<Output>& outputs) {
+  constexpr std::int64_t kNewsMapSize = 256;
+  for (const Output& output : outputs) {
+    if (output.option == "--save") {
+      if (const auto written = sim.to_save().write(*options.save); !written) {
+        return Failure{1, save_problem(*options.save, written.error())};
+      }
+      continue;
     }
+    if (output.option == "--news-png") {
+      if (auto refused = check_pictures(sim, options)) return refused;
+    }
+    const map_images::ImageResult<map_images::Pixels> pixels =
+        output.option == "--map-png"
+            ? map_images::political_map(sim.geo, sim.world)
+            : map_images::news_map(sim.geo, sim.world, ProvinceId(static_cast<std::uint32_t>(options.news_png->first)),
+                                   kNewsMapSize, kNewsMapSize);
+    if (!pixels) return Failure{1, pixels.error().what};
+    if (auto problem = write_picture(output, pixels.value())) return Failure{1, *problem};
   }
-  if (std::optional<std::string> problem = write_pictures(sim, options)) return Failure{1, *problem};
   return std::nullopt;
 }
 
@@ -523,8 +612,8 @@ class EventLog {
         }
       }
       for (const Completed& c : report.completed) {
-        print(date, names_.country(c.country) + " completes a " + names_.construction(c.kind) + " in " +
-                        names_.state(c.state));
+        print(date, names_.construction(c.kind) + " completed in " + names_.state(c.state) + " by " +
+                        names_.country(c.country));
       }
     }
     if (sim_.world.date.hour() == 23) end_day();
@@ -619,7 +708,7 @@ void print_summary(const Simulation& sim, const Tally& tally) {
     if (!p.owner || !w.has_country(*p.owner)) continue;
     ++provinces[p.owner->index()];
     if (p.controller == p.owner) ++held[p.owner->index()];
-    population[p.owner->index()] += p.population;
+    population[p.owner->index()] = add_sat(population[p.owner->index()], p.population);
   }
   std::vector<std::uint32_t> divisions(w.countries.size(), 0);
   for (const Division& d : w.divisions) {
@@ -655,7 +744,8 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  if (const auto refused = check_outputs(options)) return stop(*refused);
+  const std::vector<Output> outputs = outputs_of(options);
+  if (const auto refused = check_outputs(outputs)) return stop(*refused);
   std::shared_ptr<const Content> content;
   if (const auto failed = load_content(options.packs, content)) return stop(*failed);
   Simulation sim;
@@ -665,6 +755,6 @@ int main(int argc, char** argv) {
   if (const auto refused = check_pictures(sim, options)) return stop(*refused);
   const Tally tally = play(sim, options);
   print_summary(sim, tally);
-  if (const auto failed = write_outputs(sim, options)) return stop(*failed);
+  if (const auto failed = write_outputs(sim, options, outputs)) return stop(*failed);
   return 0;
 }

@@ -19,7 +19,12 @@ typedef void *GDExtensionObjectPtr;
 typedef const void *GDExtensionConstObjectPtr;
 typedef void *GDExtensionClassInstancePtr;
 typedef void *GDExtensionClassLibraryPtr;
+typedef void *GDExtensionStringNamePtr;
 typedef const void *GDExtensionConstStringNamePtr;
+typedef void *GDExtensionStringPtr;
+typedef const void *GDExtensionConstStringPtr;
+typedef void *GDExtensionRefPtr;
+typedef const void *GDExtensionConstRefPtr;
 
 typedef enum {
 	GDEXTENSION_VARIANT_TYPE_NIL,
@@ -108,6 +113,37 @@ typedef enum {
 	GDEXTENSION_METHOD_ARGUMENT_METADATA_OBJECT_IS_REQUIRED,
 } GDExtensionClassMethodArgumentMetadata;
 
+typedef struct {
+	GDExtensionVariantType type;
+	GDExtensionStringNamePtr name;
+	GDExtensionStringNamePtr class_name;
+	uint32_t hint; // PropertyHint
+	GDExtensionStringPtr hint_string;
+	uint32_t usage; // PropertyUsageFlags
+} GDExtensionPropertyInfo;
+
+typedef void (*GDExtensionClassMethodCall)(void *method_userdata, GDExtensionClassInstancePtr p_instance, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_argument_count, GDExtensionVariantPtr r_return, GDExtensionCallError *r_error);
+typedef void (*GDExtensionClassMethodPtrCall)(void *method_userdata, GDExtensionClassInstancePtr p_instance, const GDExtensionConstTypePtr *p_args, GDExtensionTypePtr r_ret);
+
+// One method of an extension class as the library hands it to the engine. If has_return_value
+// is false, return_value_info and return_value_metadata are ignored; arguments_info and
+// arguments_metadata have argument_count entries, default_arguments default_argument_count.
+typedef struct {
+	GDExtensionStringNamePtr name;
+	void *method_userdata;
+	GDExtensionClassMethodCall call_func;
+	GDExtensionClassMethodPtrCall ptrcall_func;
+	uint32_t method_flags; // GDExtensionClassMethodFlags
+	GDExtensionBool has_return_value;
+	GDExtensionPropertyInfo *return_value_info;
+	GDExtensionClassMethodArgumentMetadata return_value_metadata;
+	uint32_t argument_count;
+	GDExtensionPropertyInfo *arguments_info;
+	GDExtensionClassMethodArgumentMetadata *arguments_metadata;
+	uint32_t default_argument_count;
+	GDExtensionVariantPtr *default_arguments;
+} GDExtensionClassMethodInfo;
+
 typedef enum {
 	GDEXTENSION_INITIALIZATION_CORE,
 	GDEXTENSION_INITIALIZATION_SERVERS,
@@ -128,6 +164,15 @@ typedef struct {
 
 typedef void (*GDExtensionInterfaceFunctionPtr)(void);
 typedef GDExtensionInterfaceFunctionPtr (*GDExtensionInterfaceGetProcAddress)(const char *p_function_name);
+
+// Registers a method of an extension class; the record may be freed once the call returns.
+// p_library is the pointer the library's entry function was given, p_class_name a StringName.
+typedef void (*GDExtensionInterfaceClassdbRegisterExtensionClassMethod)(GDExtensionClassLibraryPtr p_library, GDExtensionConstStringNamePtr p_class_name, const GDExtensionClassMethodInfo *p_method_info);
+
+// The Object a reference held by the engine points to (or NULL), and makes the reference point
+// to another Object (taking a reference to it).
+typedef GDExtensionObjectPtr (*GDExtensionInterfaceRefGetObject)(GDExtensionConstRefPtr p_ref);
+typedef void (*GDExtensionInterfaceRefSetObject)(GDExtensionRefPtr p_ref, GDExtensionObjectPtr p_object);
 
 // The entry function that the library exports under the symbol its configuration file names.
 typedef GDExtensionBool (*GDExtensionInitializationFunction)(GDExtensionInterfaceGetProcAddress p_get_proc_address,

@@ -22,16 +22,6 @@ GDExtensionBinding::InitData &init_data() {
 
 } // namespace
 
-MethodDefinition D_METHOD(StringName p_name) {
-	return MethodDefinition(p_name);
-}
-
-MethodDefinition D_METHOD(StringName p_name, StringName p_arg1) {
-	MethodDefinition md(p_name);
-	md.args.push_back(p_arg1);
-	return md;
-}
-
 GDExtensionInitializationLevel ClassDB::current_level = GDEXTENSION_INITIALIZATION_CORE;
 
 ClassDB::ClassInfo *ClassDB::find_class(const StringName &p_class) {
@@ -57,47 +47,68 @@ ClassDB::ClassInfo &ClassDB::add_class(const StringName &p_name, const StringNam
 	return *classes().back();
 }
 
-MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, const MethodDefinition &p_definition) {
-	std::unique_ptr<MethodBind> bind(p_bind);
-	bind->set_hint_flags(p_flags);
-	const StringName class_name = bind->get_instance_class();
-	ClassInfo *info = find_class(class_name);
+void ClassDB::add_method_record(const StringName &p_class, const GDExtensionClassMethodInfo &p_info) {
+	ClassInfo *info = find_class(p_class);
 	if (info == nullptr) {
-		_err_print_error("bind_method", __FILE__, __LINE__, String("Class '") + String(class_name) + String("' doesn't exist."));
-		return nullptr;
+		_err_print_error("classdb_register_extension_class_method", __FILE__, __LINE__, String("Class '") + String(p_class) + String("' doesn't exist."));
+		return;
 	}
-	for (const auto &existing : info->methods) {
-		if (existing->get_name() == p_definition.name) {
-			_err_print_error("bind_method", __FILE__, __LINE__,
-					String("Binding duplicate method: ") + String(class_name) + String("::") + String(p_definition.name) + String("."));
-			return nullptr;
+	if (p_info.name == nullptr || p_info.call_func == nullptr ||
+			(p_info.argument_count > 0 && (p_info.arguments_info == nullptr || p_info.arguments_metadata == nullptr)) ||
+			(p_info.has_return_value && p_info.return_value_info == nullptr) ||
+			(p_info.default_argument_count > 0 && p_info.default_arguments == nullptr) ||
+			p_info.default_argument_count > p_info.argument_count) {
+		_err_print_error("classdb_register_extension_class_method", __FILE__, __LINE__, String("An incomplete method record for class '") + String(p_class) + String("'."));
+		return;
+	}
+	const StringName name = *static_cast<const StringName *>(p_info.name);
+	for (const MethodRecord &existing : info->methods) {
+		if (existing.name == name) {
+			_err_print_error("classdb_register_extension_class_method", __FILE__, __LINE__,
+					String("Method '") + String(p_class) + String("::") + String(name) + String("()' already exists."));
+			return;
 		}
 	}
-	if (static_cast<int>(p_definition.args.size()) > bind->get_argument_count()) {
-		_err_print_error("bind_method", __FILE__, __LINE__,
-				String("Method definition provides more arguments than the method actually has: ") + String(class_name) +
-						String("::") + String(p_definition.name) + String("."));
-		return nullptr;
+	// Everything is copied: the record and what it points to may go once this returns.
+	const auto value_of = [](const GDExtensionPropertyInfo &p_property, GDExtensionClassMethodArgumentMetadata p_metadata) {
+		MethodRecord::Value value;
+		value.info.type = static_cast<Variant::Type>(p_property.type);
+		value.info.name = p_property.name != nullptr ? *static_cast<const StringName *>(p_property.name) : StringName();
+		value.info.class_name = p_property.class_name != nullptr ? *static_cast<const StringName *>(p_property.class_name) : StringName();
+		value.info.hint = p_property.hint;
+		value.info.hint_string = p_property.hint_string != nullptr ? *static_cast<const String *>(p_property.hint_string) : String();
+		value.info.usage = p_property.usage;
+		value.metadata = p_metadata;
+		return value;
+	};
+	MethodRecord record;
+	record.name = name;
+	record.userdata = p_info.method_userdata;
+	record.call = p_info.call_func;
+	record.ptrcall = p_info.ptrcall_func;
+	record.flags = p_info.method_flags;
+	record.has_return = p_info.has_return_value != 0;
+	if (record.has_return) {
+		record.result = value_of(*p_info.return_value_info, p_info.return_value_metadata);
 	}
-	std::vector<StringName> names = p_definition.args;
-	while (static_cast<int>(names.size()) < bind->get_argument_count()) {
-		names.push_back(StringName(String("_unnamed_arg") + String::num_int64(static_cast<int64_t>(names.size()))));
+	for (uint32_t i = 0; i < p_info.argument_count; ++i) {
+		record.arguments.push_back(value_of(p_info.arguments_info[i], p_info.arguments_metadata[i]));
 	}
-	bind->set_name(p_definition.name);
-	bind->set_argument_names(names);
-	info->methods.push_back(std::move(bind));
-	return info->methods.back().get();
+	for (uint32_t i = 0; i < p_info.default_argument_count; ++i) {
+		record.default_arguments.push_back(*static_cast<const Variant *>(p_info.default_arguments[i]));
+	}
+	info->methods.push_back(std::move(record));
 }
 
 const ClassDB::ClassInfo *ClassDB::get_class_info(const StringName &p_class) {
 	return find_class(p_class);
 }
 
-MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_method) {
+const ClassDB::MethodRecord *ClassDB::get_method(const StringName &p_class, const StringName &p_method) {
 	for (const ClassInfo *info = find_class(p_class); info != nullptr; info = find_class(info->parent_name)) {
-		for (const auto &bind : info->methods) {
-			if (bind->get_name() == p_method) {
-				return bind.get();
+		for (const MethodRecord &record : info->methods) {
+			if (record.name == p_method) {
+				return &record;
 			}
 		}
 	}

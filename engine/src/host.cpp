@@ -23,19 +23,47 @@ ErrorCapture *&innermost_capture() {
 	return capture;
 }
 
-// The engine hands the library no functions in the stand-in: the binding is linked in.
-GDExtensionInterfaceFunctionPtr no_function(const char *) {
-	return nullptr;
+int library_token = 0;
+
+void register_extension_class_method(GDExtensionClassLibraryPtr p_library, GDExtensionConstStringNamePtr p_class_name, const GDExtensionClassMethodInfo *p_method_info) {
+	if (p_library != &library_token || p_class_name == nullptr || p_method_info == nullptr) {
+		godot::_err_print_error("classdb_register_extension_class_method", __FILE__, __LINE__, "The method record comes from no loaded library.");
+		return;
+	}
+	godot::ClassDB::add_method_record(*static_cast<const godot::StringName *>(p_class_name), *p_method_info);
 }
 
-int library_token = 0;
+// The instance pointer the engine hands to a method: the extension's own object, as its
+// binding gave it (the root of its class).
+GDExtensionClassInstancePtr instance_of(godot::Object *p_object) {
+	return static_cast<godot::Wrapped *>(p_object);
+}
 
 std::string utf8(const godot::String &p_text) {
 	return p_text.utf8().get_data();
 }
 
-Parameter parameter_of(const godot::PropertyInfo &p_info) {
-	return Parameter{ utf8(godot::String(p_info.name)), p_info.type, utf8(godot::String(p_info.class_name)) };
+Parameter parameter_of(const godot::ClassDB::MethodRecord::Value &p_value) {
+	const godot::PropertyInfo &info = p_value.info;
+	return Parameter{ utf8(godot::String(info.name)), info.type, utf8(godot::String(info.class_name)), info.hint, utf8(info.hint_string), p_value.metadata };
+}
+
+// The method of the object's class by that name, or null with the engine's error printed.
+const godot::ClassDB::MethodRecord *find_method(godot::Object *p_object, std::string_view p_method, GDExtensionCallErrorType &r_error) {
+	const godot::String method_name = godot::String::utf8(p_method.data(), static_cast<int64_t>(p_method.size()));
+	if (p_object == nullptr) {
+		r_error = GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL;
+		godot::_err_print_error("call", __FILE__, __LINE__, godot::String("Invalid call to function '") + method_name + godot::String("' on a null instance."));
+		return nullptr;
+	}
+	const godot::String class_name = p_object->get_class();
+	const godot::ClassDB::MethodRecord *record = godot::ClassDB::get_method(godot::StringName(class_name), godot::StringName(method_name));
+	if (record == nullptr) {
+		r_error = GDEXTENSION_CALL_ERROR_INVALID_METHOD;
+		godot::_err_print_error("call", __FILE__, __LINE__,
+				godot::String("Invalid call. Nonexistent function '") + method_name + godot::String("' in base '") + class_name + godot::String("'."));
+	}
+	return record;
 }
 
 // The shortest decimal text that reads back as the same value, always with a decimal point
@@ -101,6 +129,24 @@ std::string color_text(const godot::Color &p_c) {
 
 } // namespace
 
+GDExtensionInterfaceFunctionPtr get_proc_address(const char *p_function_name) {
+	const std::string_view name = p_function_name != nullptr ? p_function_name : "";
+	if (name == "classdb_register_extension_class_method") {
+		return reinterpret_cast<GDExtensionInterfaceFunctionPtr>(&register_extension_class_method);
+	}
+	if (name == "ref_get_object") {
+		return reinterpret_cast<GDExtensionInterfaceFunctionPtr>(&godot::gdextension_interface::ref_get_object);
+	}
+	if (name == "ref_set_object") {
+		return reinterpret_cast<GDExtensionInterfaceFunctionPtr>(&godot::gdextension_interface::ref_set_object);
+	}
+	return nullptr;
+}
+
+GDExtensionClassLibraryPtr library() {
+	return &library_token;
+}
+
 ErrorCapture::ErrorCapture() {
 	std::lock_guard<std::mutex> lock(capture_mutex());
 	outer_ = innermost_capture();
@@ -130,7 +176,7 @@ bool ErrorCapture::deliver(const std::string &p_text) {
 }
 
 Extension::Extension(GDExtensionInitializationFunction p_entry, GDExtensionInitializationLevel p_up_to) {
-	entered_ = p_entry(&no_function, &library_token, &initialization_) != 0;
+	entered_ = p_entry(&get_proc_address, &library_token, &initialization_) != 0;
 	if (entered_) {
 		initialize_up_to(p_up_to);
 	}
@@ -161,17 +207,18 @@ std::optional<Class> class_info(std::string_view p_name) {
 	Class out;
 	out.name = utf8(godot::String(info->name));
 	out.parent = utf8(godot::String(info->parent_name));
-	for (const auto &bind : info->methods) {
+	for (const godot::ClassDB::MethodRecord &record : info->methods) {
 		Method method;
-		method.name = utf8(godot::String(bind->get_name()));
-		for (int i = 0; i < bind->get_argument_count(); ++i) {
-			method.parameters.push_back(parameter_of(bind->get_argument_info(i)));
+		method.name = utf8(godot::String(record.name));
+		for (const godot::ClassDB::MethodRecord::Value &argument : record.arguments) {
+			method.parameters.push_back(parameter_of(argument));
 		}
-		method.has_result = bind->has_return();
+		method.has_result = record.has_return;
 		if (method.has_result) {
-			method.result = parameter_of(bind->get_argument_info(-1));
+			method.result = parameter_of(record.result);
 		}
-		method.flags = bind->get_hint_flags();
+		method.flags = record.flags;
+		method.default_arguments = record.default_arguments.size();
 		out.methods.push_back(std::move(method));
 	}
 	return out;
@@ -187,28 +234,29 @@ Instance::~Instance() {
 CallResult call(godot::Object *p_object, std::string_view p_method, const std::vector<godot::Variant> &p_args) {
 	CallResult result;
 	ErrorCapture capture;
-	const godot::String method_name = godot::String::utf8(p_method.data(), static_cast<int64_t>(p_method.size()));
-	const godot::String class_name = p_object != nullptr ? p_object->get_class() : godot::String("null");
-	auto refuse = [&](GDExtensionCallErrorType p_error, const godot::String &p_reason) {
-		result.error.error = p_error;
-		godot::_err_print_error("call", __FILE__, __LINE__, p_reason);
-	};
-
-	if (p_object == nullptr) {
-		refuse(GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL, godot::String("Invalid call to function '") + method_name + godot::String("' on a null instance."));
-	} else if (godot::MethodBind *bind = godot::ClassDB::get_method(godot::StringName(class_name), godot::StringName(method_name))) {
-		std::vector<const godot::Variant *> pointers;
+	if (const godot::ClassDB::MethodRecord *record = find_method(p_object, p_method, result.error.error)) {
+		std::vector<GDExtensionConstVariantPtr> pointers;
 		for (const godot::Variant &arg : p_args) {
 			pointers.push_back(&arg);
 		}
-		result.value = bind->call(static_cast<GDExtensionClassInstancePtr>(p_object),
-				reinterpret_cast<const GDExtensionConstVariantPtr *>(pointers.data()), static_cast<GDExtensionInt>(pointers.size()), result.error);
-	} else {
-		refuse(GDEXTENSION_CALL_ERROR_INVALID_METHOD,
-				godot::String("Invalid call. Nonexistent function '") + method_name + godot::String("' in base '") + class_name + godot::String("'."));
+		// The result place is a nil Variant, as the engine prepares it.
+		record->call(record->userdata, instance_of(p_object), pointers.data(), static_cast<GDExtensionInt>(pointers.size()), &result.value, &result.error);
 	}
 	result.errors = capture.take();
 	return result;
+}
+
+std::vector<std::string> ptrcall(godot::Object *p_object, std::string_view p_method, const std::vector<const void *> &p_args, void *p_return) {
+	ErrorCapture capture;
+	GDExtensionCallErrorType error = GDEXTENSION_CALL_OK;
+	if (const godot::ClassDB::MethodRecord *record = find_method(p_object, p_method, error)) {
+		if (record->ptrcall == nullptr) {
+			godot::_err_print_error("ptrcall", __FILE__, __LINE__, godot::String("The method has no pointer call."));
+		} else {
+			record->ptrcall(record->userdata, instance_of(p_object), p_args.data(), p_return);
+		}
+	}
+	return capture.take();
 }
 
 std::string typed_text(const godot::Variant &p_value) {

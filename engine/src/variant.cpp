@@ -1,7 +1,6 @@
 // Variant, Array and Dictionary of the stand-in.
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/core/memory.hpp>
-#include <godot_cpp/core/method_bind.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
 #include <bit>

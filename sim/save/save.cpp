@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "sim/overload.hpp"
 #include "sim/save/codec.hpp"
+#include "sim/save/file.hpp"
 #include "sim/save/records.hpp"
 #include "sim/utf8.hpp"
 
@@ -32,71 +32,11 @@ std::string pack_list(const std::vector<std::pair<std::string, std::string>>& pa
 }
 
 SaveError io_error(int error) { return SaveError::Io{std::system_category().message(error)}; }
-SaveError io_error(const std::error_code& error) { return SaveError::Io{error.message()}; }
 
 // The system takes paths as C strings: one with a NUL in it would name another file.
 std::optional<SaveError> refuse_path(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return SaveError::Io{"path contains a NUL character"};
   return std::nullopt;
-}
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// A temporary file beside the target, created exclusively so that two saves at once never
-// share one. Returns the descriptor or -1 with errno set.
-int create_temporary(const std::filesystem::path& dir, std::string& name) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    const std::string file = ".vardeck-save-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    name = (dir / file).string();
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// Writes the text to a temporary file in the target's directory, flushes it to disk and
-// renames it over the target: the old file stays whole until the new one is complete.
-Result<Unit, SaveError> replace_file(const std::string& path, std::string_view text) {
-  namespace fs = std::filesystem;
-  const fs::path target(save::write_target(path));
-  std::error_code ec;
-  // Renaming over a device or a pipe would put a plain file in its place.
-  const fs::file_status status = fs::status(target, ec);
-  if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
-    return err(SaveError(SaveError::Io{"not a regular file"}));
-  }
-  const fs::path dir = target.parent_path();
-  if (!dir.empty()) {
-    fs::create_directories(dir, ec);
-    if (ec) return err(io_error(ec));
-  }
-  std::string temporary;
-  const int fd = create_temporary(dir, temporary);
-  if (fd < 0) return err(io_error(errno));
-  // A save written over an older one keeps that file's permissions.
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-  const bool written = write_all(fd, text) && ::fsync(fd) == 0;
-  int error = written ? 0 : errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return err(io_error(error));
-  }
-  return Unit{};
 }
 
 Result<std::string, SaveError> read_file(const std::string& path) {
@@ -165,7 +105,8 @@ Result<Unit, SaveError> SaveGame::write(std::string_view path) const {
   }
   std::string text = save::encode(*this);
   if (!utf8::valid(text)) return err(SaveError(SaveError::Invalid{"a text is not valid UTF-8"}));
-  return replace_file(std::string(path), text);
+  if (auto failed = save::replace_file(save::write_target(path), text)) return err(SaveError(SaveError::Io{*failed}));
+  return Unit{};
 }
 
 Result<SaveGame, SaveError> SaveGame::read(std::string_view path) {

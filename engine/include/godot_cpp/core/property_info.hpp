@@ -1,6 +1,7 @@
 #pragma once
 // What the binding tells the engine about one parameter or result: its type, name and, for
-// objects, the class.
+// objects, the class (for a resource, the class is also the hint text).
+#include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
 namespace godot {
@@ -9,13 +10,15 @@ struct PropertyInfo {
 	Variant::Type type = Variant::NIL;
 	StringName name;
 	StringName class_name;
-	uint32_t hint = 0;
+	uint32_t hint = PROPERTY_HINT_NONE;
 	String hint_string;
-	uint32_t usage = 6; // PROPERTY_USAGE_DEFAULT
+	uint32_t usage = PROPERTY_USAGE_DEFAULT;
 
 	PropertyInfo() = default;
-	PropertyInfo(Variant::Type p_type, const StringName &p_name, const StringName &p_class_name = StringName()) :
-			type(p_type), name(p_name), class_name(p_class_name) {}
+	PropertyInfo(Variant::Type p_type, const StringName &p_name, PropertyHint p_hint = PROPERTY_HINT_NONE, const String &p_hint_string = "", uint32_t p_usage = PROPERTY_USAGE_DEFAULT, const StringName &p_class_name = StringName()) :
+			type(p_type), name(p_name), hint(p_hint), hint_string(p_hint_string), usage(p_usage) {
+		class_name = hint == PROPERTY_HINT_RESOURCE_TYPE ? StringName(hint_string) : p_class_name;
+	}
 };
 
 } // namespace godot

@@ -3,6 +3,8 @@
 #include <godot_cpp/core/defs.hpp>
 #include <godot_cpp/variant/char_string.hpp>
 
+#include <gdextension_interface.h>
+
 #include <string>
 
 namespace godot {
@@ -32,6 +34,8 @@ public:
 	static String num_real(double p_num, bool p_trailing = true);
 
 	int64_t length() const { return static_cast<int64_t>(data_.size()); }
+	// The engine's value behind this one: in the stand-in, the object itself.
+	GDExtensionTypePtr _native_ptr() const { return const_cast<String *>(this); }
 	bool is_empty() const { return data_.empty(); }
 
 	String substr(int64_t p_from, int64_t p_len = -1) const;

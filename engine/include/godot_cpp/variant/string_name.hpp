@@ -3,6 +3,8 @@
 // scripts). Compared by its text.
 #include <godot_cpp/variant/string.hpp>
 
+#include <gdextension_interface.h>
+
 namespace godot {
 
 class StringName {
@@ -16,6 +18,9 @@ public:
 			name_(p_from) {}
 
 	bool is_empty() const { return name_.is_empty(); }
+	// The engine's value behind this one, as the engine's interface takes it: in the stand-in,
+	// the object itself.
+	GDExtensionTypePtr _native_ptr() const { return const_cast<StringName *>(this); }
 	// The stand-in's own accessor; the binding converts with String(name).
 	const String &text() const { return name_; }
 
