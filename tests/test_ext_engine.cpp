@@ -15,7 +15,10 @@
 #include <godot_cpp/classes/image.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/method_ptrcall.hpp>
+#include <godot_cpp/variant/color.hpp>
 #include <godot_cpp/variant/variant.hpp>
+#include <godot_cpp/variant/vector2.hpp>
+#include <godot_cpp/variant/vector3.hpp>
 #include <vardeck_host/host.hpp>
 
 namespace vardeck {
@@ -255,6 +258,27 @@ TEST(ExtEngine, ValuesPrintAsTheEngineDoes) {
   EXPECT_EQ(std::string(s.utf8().get_data()), text);
 }
 
+// Floats as the engine's str() printed them: no exponent, 14 decimals less one per further
+// integer digit, a trailing ".0" on whole numbers only, vectors and colours the same way.
+TEST(ExtEngine, FloatsPrintAsTheEngineDoes) {
+  const std::vector<std::pair<Variant, std::string>> cases = {
+      {Variant(1e19), "10000000000000000000.0"},
+      {Variant(9223372036854775808.0), "9223372036854775808.0"},
+      {Variant(1e23), "99999999999999991611392.0"},
+      {Variant(1e14 + 0.5), "100000000000000"},
+      {Variant(99999.123456789), "99999.123456789"},
+      {Variant(1.0 / 3.0), "0.33333333333333"},
+      {Variant(1e-7), "0.0000001"},
+      {Variant(2.5e-10), "0.00000000025"},
+      {Variant(100.0), "100.0"},
+      {Variant(-0.0), "0.0"},
+      {Variant(godot::Vector2(1, 2.5)), "(1.0, 2.5)"},
+      {Variant(godot::Vector3(1, 2, 3)), "(1.0, 2.0, 3.0)"},
+      {Variant(godot::Color(1, 0, 0.5)), "(1.0, 0.0, 0.5, 1.0)"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(value.stringify().utf8().get_data(), text);
+}
+
 TEST(ExtEngine, HtmlColourCodes) {
   EXPECT_TRUE(godot::Color::html_is_valid("#ff8000"));
   EXPECT_TRUE(godot::Color::html_is_valid("F80"));
@@ -296,8 +320,14 @@ TEST(ExtEngine, ImagesFromRawData) {
   host::ErrorCapture capture;
   godot::PackedByteArray short_data;
   short_data.resize(5);
-  EXPECT_TRUE(godot::Image::create_from_data(3, 2, false, godot::Image::FORMAT_L8, short_data).is_null());
-  EXPECT_TRUE(godot::Image::create_from_data(0, 2, false, godot::Image::FORMAT_L8, {}).is_null());
+  // As in the engine, data that does not fit gives an empty image, not a null reference.
+  for (const godot::Ref<godot::Image>& empty :
+       {godot::Image::create_from_data(3, 2, false, godot::Image::FORMAT_L8, short_data),
+        godot::Image::create_from_data(0, 2, false, godot::Image::FORMAT_L8, {})}) {
+    ASSERT_TRUE(empty.is_valid());
+    EXPECT_TRUE(empty->is_empty());
+    EXPECT_EQ(empty->get_width(), 0);
+  }
   EXPECT_EQ(capture.take().size(), 2u);
 }
 

@@ -239,7 +239,7 @@ TEST(ExtCalls, BadArgumentsFailTheCallBeforeTheMethodRuns) {
       {"new_game", {Variant(-inf)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, Variant::INT,
        "VardeckGame.new_game: argument 1 (seed): the float -inf has no int value"},
       {"new_game", {Variant(9223372036854775808.0)}, GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, Variant::INT,
-       "VardeckGame.new_game: argument 1 (seed): the float 9.2233720368548e+18 has no int value"},
+       "VardeckGame.new_game: argument 1 (seed): the float 9223372036854775808.0 has no int value"},
   };
   // clang-format on
   test::Node node;

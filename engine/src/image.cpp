@@ -51,24 +51,25 @@ float read_float(const uint8_t *p_bytes) {
 } // namespace
 
 Ref<Image> Image::create_from_data(int32_t p_width, int32_t p_height, bool p_use_mipmaps, Image::Format p_format, const PackedByteArray &p_data) {
+	// Data that does not fit gives an empty image with the error printed, not a null reference.
+	Ref<Image> image(memnew(Image));
 	if (p_width <= 0 || p_height <= 0 || p_width > MAX_WIDTH || p_height > MAX_HEIGHT ||
 			static_cast<int64_t>(p_width) * p_height > kMaxPixels) {
 		_err_print_error("create_from_data", __FILE__, __LINE__, "Image size out of range.");
-		return Ref<Image>();
+		return image;
 	}
 	const int64_t bytes_per_pixel = pixel_size(p_format);
 	if (bytes_per_pixel == 0 || p_use_mipmaps) {
 		_err_print_error("create_from_data", __FILE__, __LINE__, "Image format or mipmaps not supported.");
-		return Ref<Image>();
+		return image;
 	}
 	const int64_t expected = static_cast<int64_t>(p_width) * p_height * bytes_per_pixel;
 	if (p_data.size() != expected) {
 		_err_print_error("create_from_data", __FILE__, __LINE__,
 				String("Expected Image data size of ") + String::num_int64(expected) + String(" bytes, got ") +
 						String::num_int64(p_data.size()) + String(" bytes instead."));
-		return Ref<Image>();
+		return image;
 	}
-	Ref<Image> image(memnew(Image));
 	image->width_ = p_width;
 	image->height_ = p_height;
 	image->format_ = p_format;

@@ -164,6 +164,9 @@ String String::num_uint64(uint64_t p_num, int64_t p_base, bool p_capitalize_hex)
 	return String(text.c_str());
 }
 
+// Floats as the engine prints them: never with an exponent, and by default with 14 decimals
+// less one for each digit the integer part has past the first (none from 10^14 on), trailing
+// zeros dropped.
 String String::num(double p_num, int64_t p_decimals) {
 	if (std::isnan(p_num)) {
 		return String("nan");
@@ -171,21 +174,38 @@ String String::num(double p_num, int64_t p_decimals) {
 	if (std::isinf(p_num)) {
 		return String(p_num < 0 ? "-inf" : "inf");
 	}
-	char buf[400];
 	if (p_decimals < 0) {
-		std::snprintf(buf, sizeof buf, "%.14g", p_num);
-	} else {
-		std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(p_decimals > 16 ? 16 : p_decimals), p_num);
+		p_decimals = 14;
+		const double magnitude = std::fabs(p_num);
+		if (magnitude > 10) {
+			p_decimals -= static_cast<int64_t>(std::floor(std::log10(magnitude)));
+		}
+		if (p_decimals < 0) {
+			p_decimals = 0;
+		}
 	}
-	return String(buf);
+	// Every finite double fits: at most 309 integer digits, a sign, a point and 32 decimals.
+	char buf[400];
+	std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(p_decimals > 32 ? 32 : p_decimals), p_num);
+	std::string text(buf);
+	if (text.find('.') != std::string::npos) {
+		text.erase(text.find_last_not_of('0') + 1);
+		if (text.back() == '.') {
+			text.pop_back();
+		}
+	}
+	return String(text.c_str());
 }
 
+// A whole number keeps a trailing ".0" when asked (and zero has no sign); any other number is
+// printed as num prints it.
 String String::num_real(double p_num, bool p_trailing) {
-	String text = num(p_num);
-	if (p_trailing && std::isfinite(p_num) && text.find(String(".")) < 0 && text.find(String("e")) < 0) {
-		text += ".0";
+	if (std::isfinite(p_num) && std::floor(p_num) == p_num) {
+		const bool in_int64 = p_num >= -9223372036854775808.0 && p_num < 9223372036854775808.0;
+		const String digits = in_int64 ? num_int64(static_cast<int64_t>(p_num)) : num(p_num, 0);
+		return p_trailing ? digits + String(".0") : digits;
 	}
-	return text;
+	return num(p_num);
 }
 
 String String::substr(int64_t p_from, int64_t p_len) const {

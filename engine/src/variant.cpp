@@ -949,7 +949,7 @@ String Variant::stringify() const {
 			return String(*as<StringName>());
 		case VECTOR2: {
 			const Vector2 v = *as<Vector2>();
-			return String("(") + String::num_real(v.x, false) + String(", ") + String::num_real(v.y, false) + String(")");
+			return String("(") + String::num_real(v.x) + String(", ") + String::num_real(v.y) + String(")");
 		}
 		case VECTOR2I: {
 			const Vector2i v = *as<Vector2i>();
@@ -957,13 +957,13 @@ String Variant::stringify() const {
 		}
 		case VECTOR3: {
 			const Vector3 v = *as<Vector3>();
-			return String("(") + String::num_real(v.x, false) + String(", ") + String::num_real(v.y, false) + String(", ") +
-					String::num_real(v.z, false) + String(")");
+			return String("(") + String::num_real(v.x) + String(", ") + String::num_real(v.y) + String(", ") +
+					String::num_real(v.z) + String(")");
 		}
 		case COLOR: {
 			const Color c = *as<Color>();
-			return String("(") + String::num_real(c.r, false) + String(", ") + String::num_real(c.g, false) + String(", ") +
-					String::num_real(c.b, false) + String(", ") + String::num_real(c.a, false) + String(")");
+			return String("(") + String::num_real(c.r) + String(", ") + String::num_real(c.g) + String(", ") +
+					String::num_real(c.b) + String(", ") + String::num_real(c.a) + String(")");
 		}
 		case OBJECT: {
 			const Object *object = as<ObjectSlot>()->get();
