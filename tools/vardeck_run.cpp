@@ -215,9 +215,11 @@ std::optional<std::string> check_folder(const fs::path& folder) {
   return std::nullopt;
 }
 
-// One file the run is to write: the option that asks for it, the name given and the file that
-// is put in place (a new file in its folder renamed over it, as saves are written).
+// One file the run is to write: what it holds, the option that asks for it, the name given and
+// the file that is put in place (a new file in its folder renamed over it, as saves are written).
 struct Output {
+  enum class Kind { save, map_picture, news_picture };
+  Kind kind;
   std::string option;
   std::string file;
   fs::path target;
@@ -228,10 +230,13 @@ struct Output {
 // picture goes to the file the link names in either case.
 std::vector<Output> outputs_of(const Options& options) {
   std::vector<Output> out;
-  if (options.save) out.push_back({"--save", *options.save, fs::path(save::write_target(*options.save))});
-  if (options.map_png) out.push_back({"--map-png", *options.map_png, picture_target(*options.map_png)});
+  if (options.save)
+    out.push_back({Output::Kind::save, "--save", *options.save, fs::path(save::write_target(*options.save))});
+  if (options.map_png)
+    out.push_back({Output::Kind::map_picture, "--map-png", *options.map_png, picture_target(*options.map_png)});
   if (options.news_png) {
-    out.push_back({"--news-png", options.news_png->second, picture_target(options.news_png->second)});
+    out.push_back(
+        {Output::Kind::news_picture, "--news-png", options.news_png->second, picture_target(options.news_png->second)});
   }
   return out;
 }
@@ -523,17 +528,17 @@ std::optional<Failure> write_outputs(const Simulation& sim, const Options& optio
                                      const std::vector<Output>& outputs) {
   constexpr std::int64_t kNewsMapSize = 256;
   for (const Output& output : outputs) {
-    if (output.option == "--save") {
+    if (output.kind == Output::Kind::save) {
       if (const auto written = sim.to_save().write(*options.save); !written) {
         return Failure{1, save_problem(*options.save, written.error())};
       }
       continue;
     }
-    if (output.option == "--news-png") {
+    if (output.kind == Output::Kind::news_picture) {
       if (auto refused = check_pictures(sim, options)) return refused;
     }
     const map_images::ImageResult<map_images::Pixels> pixels =
-        output.option == "--map-png"
+        output.kind == Output::Kind::map_picture
             ? map_images::political_map(sim.geo, sim.world)
             : map_images::news_map(sim.geo, sim.world, ProvinceId(static_cast<std::uint32_t>(options.news_png->first)),
                                    kNewsMapSize, kNewsMapSize);
