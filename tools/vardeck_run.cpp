@@ -5,31 +5,25 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "run/outputs.hpp"
+#include "run/packs.hpp"
 #include "png_writer.hpp"
-#include "sim/base_pack.hpp"
 #include "sim/content.hpp"
-#include "sim/content/load.hpp"
 #include "sim/date.hpp"
 #include "sim/economy.hpp"
 #include "sim/geo.hpp"
@@ -44,7 +38,7 @@
 namespace {
 
 using namespace vardeck;
-namespace fs = std::filesystem;
+using namespace vardeck::run;
 
 constexpr std::string_view kUsage =
     "usage: vardeck_run [--days N] [--seed N] [--pack DIR]... [--load FILE] [--save FILE]\n"
@@ -73,14 +67,6 @@ struct Options {
   std::optional<std::string> map_png;
   std::optional<std::pair<std::uint64_t, std::string>> news_png;  // province, file
   bool verbose = false;                                           // every battle, not a daily sum
-};
-
-// Why the program stops early: the message after the program's name, and the exit status: 2
-// for arguments refused and files that cannot be written, 1 for packs and saves that do not
-// load and for writes that fail.
-struct Failure {
-  int status = 1;
-  std::string message;
 };
 
 int stop(const Failure& failure) {
@@ -173,220 +159,13 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
   return std::nullopt;
 }
 
-// The file a picture goes to: the file a symbolic link there names, also through a chain of
-// links and also when that file does not exist yet (it is then made). A loop of links is left
-// at a link of the loop, which the check refuses.
-fs::path picture_target(const std::string& file) {
-  constexpr int kMaxLinks = 40;  // as many as the system follows before giving up
-  fs::path target = file;
-  std::error_code ec;
-  for (int hop = 0; hop < kMaxLinks && fs::is_symlink(target, ec); ++hop) {
-    const fs::path link = fs::read_symlink(target, ec);
-    if (ec) break;
-    target = link.is_absolute() ? link : target.parent_path() / link;
-  }
-  return target;
-}
-
-std::string system_text(int error) { return std::system_category().message(error); }
-
-// Whether the folder a file is to be made in exists, or can be made, and takes new files:
-// nothing, or why not. Nothing is created. A folder on the way that is a symbolic link to
-// nothing could not be made (the link is in its place), and a loop of links cannot be
-// followed: both are refused here rather than after the run.
-std::optional<std::string> check_folder(const fs::path& folder) {
-  fs::path existing = folder.empty() ? fs::path(".") : folder;
-  std::error_code ec;
-  fs::file_status status = fs::status(existing, ec);
-  while (status.type() == fs::file_type::not_found) {
-    if (fs::is_symlink(fs::symlink_status(existing, ec))) {
-      return "'" + existing.string() + "' is a symbolic link to nothing";
-    }
-    fs::path up = existing.parent_path();
-    if (up.empty()) up = ".";
-    if (up == existing) break;
-    existing = std::move(up);
-    status = fs::status(existing, ec);
-  }
-  if (status.type() == fs::file_type::none) return ec.message();  // a loop, or a folder on the way not searchable
-  if (status.type() == fs::file_type::not_found) return system_text(ENOENT);
-  if (!fs::is_directory(status)) return system_text(ENOTDIR);
-  if (::access(existing.c_str(), W_OK | X_OK) != 0) return system_text(errno);
-  return std::nullopt;
-}
-
-// One file the run is to write: what it holds, the option that asks for it, the name given and
-// the file that is put in place (a new file in its folder renamed over it, as saves are written).
-struct Output {
-  enum class Kind { save, map_picture, news_picture };
-  Kind kind;
-  std::string option;
-  std::string file;
-  fs::path target;
-};
-
 // The files the run is to write, in the order they are written: the save, then the pictures.
-// A save over a link replaces the file the link names, or the link when it names nothing; a
-// picture goes to the file the link names in either case.
 std::vector<Output> outputs_of(const Options& options) {
   std::vector<Output> out;
-  if (options.save)
-    out.push_back({Output::Kind::save, "--save", *options.save, fs::path(save::write_target(*options.save))});
-  if (options.map_png)
-    out.push_back({Output::Kind::map_picture, "--map-png", *options.map_png, picture_target(*options.map_png)});
-  if (options.news_png) {
-    out.push_back(
-        {Output::Kind::news_picture, "--news-png", options.news_png->second, picture_target(options.news_png->second)});
-  }
+  if (options.save) out.push_back(save_output(*options.save));
+  if (options.map_png) out.push_back(picture_output(Output::Kind::map_picture, *options.map_png));
+  if (options.news_png) out.push_back(picture_output(Output::Kind::news_picture, options.news_png->second));
   return out;
-}
-
-// Whether the target can be written: nothing, or why not. A target that exists must be a
-// regular file: renaming over a device, a pipe or a socket would put a plain file in its place.
-std::optional<std::string> check_target(const fs::path& target) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(target, ec);
-  if (status.type() == fs::file_type::none) return ec.message();  // e.g. a loop of links
-  if (fs::is_directory(status) || !target.has_filename()) return system_text(EISDIR);
-  if (fs::exists(status) && !fs::is_regular_file(status)) return std::string("not a regular file");
-  return check_folder(target.parent_path());
-}
-
-// The entry in its folder that a path names, with the folder's links followed: two paths that
-// give one entry name one file.
-fs::path entry_of(const fs::path& path) {
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec);
-  if (ec) return path.lexically_normal();
-  const fs::path folder = fs::weakly_canonical(absolute.parent_path(), ec);
-  if (ec) return absolute.lexically_normal();
-  return (folder / absolute.filename()).lexically_normal();
-}
-
-// Every file the run is to write, checked before the first tick, so that a bad path refuses
-// the run instead of losing it at the end; and no two of them one file, or the later would
-// take the earlier's place. Nothing, or the refusal.
-std::optional<Failure> check_outputs(const std::vector<Output>& outputs) {
-  for (const Output& o : outputs) {
-    if (const auto why = check_target(o.target)) return Failure{2, "cannot write '" + o.file + "': " + *why};
-  }
-  // A file is named by the path given and by the target it resolves to: a save over a
-  // dangling link replaces the link, which a picture given the same path would then find.
-  const auto entries = [](const Output& o) { return std::vector<fs::path>{entry_of(o.file), entry_of(o.target)}; };
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-      const std::vector<fs::path> a = entries(outputs[i]);
-      const std::vector<fs::path> b = entries(outputs[j]);
-      const bool shared = std::any_of(a.begin(), a.end(),
-                                      [&](const fs::path& p) { return std::find(b.begin(), b.end(), p) != b.end(); });
-      if (!shared) continue;
-      const Output& x = outputs[i];
-      const Output& y = outputs[j];
-      if (x.file == y.file) return Failure{2, x.option + " and " + y.option + " name the same file '" + x.file + "'"};
-      return Failure{2, x.option + " '" + x.file + "' and " + y.option + " '" + y.file + "' name the same file"};
-    }
-  }
-  return std::nullopt;
-}
-
-// A pack as a script hands it over: every .toml file of the folder (not its subfolders), by
-// file name. Nothing on success; otherwise why the folder or a file in it could not be read.
-std::optional<std::string> read_pack(const std::string& folder, PackSource& pack) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return "cannot read the folder: " + ec.message();
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return "cannot read the folder: " + ec.message();
-    const fs::path& path = it->path();
-    if (path.extension() != ".toml" || !it->is_regular_file(ec)) continue;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read " + path.filename().string() + ": " + system_text(errno);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return "cannot read " + path.filename().string() + ": " + system_text(errno);
-    pack[path.filename().string()] = text.str();
-  }
-  return std::nullopt;
-}
-
-// The id a pack's manifest gives it, when the manifest reads on its own.
-std::optional<std::string> manifest_id(const PackSource& pack) {
-  auto read = content::read_manifests({pack});
-  if (!read) return std::nullopt;
-  return read.value().front().info.id;
-}
-
-// The position of the pack that brings in an error found in the merged tables (a value of the
-// wrong type or out of range, or content that does not fit together): the first pack in load
-// order at which the packs loaded so far give that very error. Later packs leave it as it is,
-// so that pack is the last to set what the error is about. Nothing when the packs cannot be
-// ordered: then the error is about their order and no single pack.
-std::optional<std::size_t> brought_in_by(const std::vector<PackSource>& packs, const ContentError& error) {
-  auto read = content::read_manifests(packs);
-  if (!read) return std::nullopt;
-  auto ordered = content::order_packs(std::move(read).value());
-  if (!ordered) return std::nullopt;
-  std::vector<PackSource> loaded;
-  for (const content::ManifestedPack& pack : ordered.value()) {
-    loaded.push_back(*pack.source);
-    if (loaded.size() == 1) continue;  // the base pack alone loads
-    auto attempt = Content::load(loaded);
-    if (attempt || !(attempt.error() == error)) continue;
-    const auto at = static_cast<std::size_t>(pack.source - packs.data());
-    return at == 0 ? std::nullopt : std::optional<std::size_t>(at);
-  }
-  return std::nullopt;
-}
-
-// The position of the pack a load error is about, where it is about one pack: the first
-// whose manifest does not read, the one an id names, or the second of two with one id. The
-// base pack comes first and is never to blame.
-std::optional<std::size_t> blamed_pack(const std::vector<PackSource>& packs, const ContentError& error) {
-  std::optional<std::string> id;
-  std::size_t skip = 0;  // earlier packs with that id that are not to blame
-  if (const auto* parse = std::get_if<ContentError::Parse>(&error.kind)) {
-    const std::size_t slash = parse->file.rfind('/');
-    if (slash != std::string::npos) id = parse->file.substr(0, slash);
-  } else if (const auto* missing = std::get_if<ContentError::MissingDependency>(&error.kind)) {
-    id = missing->pack;
-  } else if (const auto* twice = std::get_if<ContentError::DuplicatePack>(&error.kind)) {
-    id = twice->pack;
-    skip = 1;
-  } else if (!std::holds_alternative<ContentError::MissingManifest>(error.kind)) {
-    return brought_in_by(packs, error);
-  }
-  for (std::size_t i = 0; i < packs.size(); ++i) {
-    const std::optional<std::string> own = i == 0 ? std::optional<std::string>("base") : manifest_id(packs[i]);
-    if (!id && !own) return i;
-    // Every manifest reads, so a bare file name comes from the merged tables.
-    if (!id && i + 1 == packs.size()) return brought_in_by(packs, error);
-    if (!id || own != id) continue;
-    if (skip == 0) return i == 0 ? std::nullopt : std::optional<std::size_t>(i);
-    --skip;
-  }
-  return std::nullopt;
-}
-
-// The base pack plus the add-on packs, loaded together; nothing but the base content when
-// there are no add-ons. A load error about one pack is prefixed with that pack's folder.
-std::optional<Failure> load_content(const std::vector<std::string>& folders, std::shared_ptr<const Content>& content) {
-  content = Content::base();
-  if (folders.empty()) return std::nullopt;
-  std::vector<PackSource> packs(1);
-  for (const auto& [name, text] : base_pack_files()) packs[0][std::string(name)] = std::string(text);
-  for (const std::string& folder : folders) {
-    if (std::optional<std::string> problem = read_pack(folder, packs.emplace_back())) {
-      return Failure{1, "pack " + folder + ": " + *problem};
-    }
-  }
-  Result<Content, ContentError> loaded = Content::load(packs);
-  if (!loaded) {
-    const std::optional<std::size_t> blamed = blamed_pack(packs, loaded.error());
-    const std::string pack = blamed ? "pack " + folders[*blamed - 1] + ": " : "";
-    return Failure{1, pack + loaded.error().display()};
-  }
-  content = std::make_shared<const Content>(std::move(loaded).value());
-  return std::nullopt;
 }
 
 // Every error about a save names its file first; the library's text follows as it is.
