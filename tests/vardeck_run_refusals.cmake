@@ -15,6 +15,21 @@ file(WRITE ${DIR}/packs/broken/pack.toml "id = [\n")
 file(WRITE ${DIR}/packs/needy/pack.toml "id = \"needy\"\nname = \"Needy\"\nversion = \"1\"\nrequires = [\"other\"]\n")
 file(WRITE ${DIR}/packs/extra/pack.toml "id = \"extra\"\nname = \"Extra\"\nversion = \"1\"\nrequires = [\"base\"]\n")
 run(--pack ${DIR}/packs/extra --days 0 --save ${DIR}/foreign.json)
+# Files of other names are no part of a pack, whatever they are: every row that reads "extra"
+# reads past them (the pipe, if it were opened, would hold the run until its time limit).
+file(CREATE_LINK nowhere ${DIR}/packs/extra/notes.toml SYMBOLIC)
+file(MAKE_DIRECTORY ${DIR}/packs/extra/old.toml)
+execute_process(COMMAND mkfifo ${DIR}/packs/extra/scratch.toml)
+# Files with the names of pack files that are no regular files: a link to nothing, a loop of
+# links, a pipe (never to be opened: it would wait for a writer) and a folder.
+foreach(pack dangling loop fifo)
+  file(WRITE ${DIR}/packs/${pack}/pack.toml
+       "id = \"${pack}\"\nname = \"Odd\"\nversion = \"1\"\nrequires = [\"base\"]\n")
+endforeach()
+file(CREATE_LINK nowhere ${DIR}/packs/dangling/battalions.toml SYMBOLIC)
+file(CREATE_LINK battalions.toml ${DIR}/packs/loop/battalions.toml SYMBOLIC)
+execute_process(COMMAND mkfifo ${DIR}/packs/fifo/news.toml RESULT_VARIABLE no_pack_fifo)
+file(MAKE_DIRECTORY ${DIR}/packs/folder/pack.toml)
 # A pack whose value has the wrong type, first in load order ("early" before "extra"): the
 # error is found in the merged tables and still names its folder.
 file(WRITE ${DIR}/packs/early/pack.toml
@@ -111,6 +126,14 @@ refused(1 "vardeck_run: pack ${DIR}/packs/late: invalid content: fuel resource '
         --pack ${DIR}/packs/late --pack ${DIR}/packs/extra --save ${KEEP})
 refused(1 "vardeck_run: pack ${DIR}/packs/missing: cannot read the folder: No such file or directory\n"
         --pack ${DIR}/packs/missing --save ${KEEP})
+refused(1 "vardeck_run: pack ${DIR}/packs/dangling: battalions.toml: a symbolic link to nothing\n"
+        --pack ${DIR}/packs/extra --pack ${DIR}/packs/dangling --save ${KEEP})
+refused(1 "vardeck_run: pack ${DIR}/packs/loop: battalions.toml: Too many levels of symbolic links\n"
+        --pack ${DIR}/packs/loop --save ${KEEP})
+if(NOT no_pack_fifo)
+  refused(1 "vardeck_run: pack ${DIR}/packs/fifo: news.toml: not a regular file\n" --pack ${DIR}/packs/fifo --save ${KEEP})
+endif()
+refused(1 "vardeck_run: pack ${DIR}/packs/folder: pack.toml: Is a directory\n" --pack ${DIR}/packs/folder --save ${KEEP})
 
 # Files to write, refused before the first day; a refused run makes none of their folders.
 refused(2 "vardeck_run: cannot write '${DIR}': Is a directory\n" --days 1 --save ${DIR})
