@@ -37,9 +37,10 @@ endif()
 expect_png(${DIR}/no/such/folder/map.png 00000640 00000320)
 expect_png(${DIR}/linked/deeper/news.png 00000100 00000100)
 
-# A write that fails part of the way (here the file size limit, which binds root too, with its
-# signal ignored so that the write reports the error) leaves the older file whole, removes the
-# temporary file and says which file and why; the save is written the same way.
+# A write that fails part of the way (here the file size limit, which binds root too) leaves
+# the older file whole, removes the temporary file and says which file and why; the save is
+# written the same way. The program is started with the limit's signal as it comes, which kills
+# a process unless the process itself ignores it.
 find_program(SH sh)
 if(SH)
   file(MAKE_DIRECTORY ${DIR}/limited)
@@ -50,7 +51,7 @@ if(SH)
     list(GET case 1 name)
     list(GET case 2 message)
     file(SHA256 ${DIR}/limited/${name} before)
-    execute_process(COMMAND ${SH} -c "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"" ${RUN} --days 1 ${option}
+    execute_process(COMMAND ${SH} -c "trap - XFSZ; ulimit -f 8; exec \"$0\" \"$@\"" ${RUN} --days 1 ${option}
                             ${DIR}/limited/${name}
                     RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
     file(SHA256 ${DIR}/limited/${name} after)

@@ -15,6 +15,26 @@ file(WRITE ${DIR}/packs/broken/pack.toml "id = [\n")
 file(WRITE ${DIR}/packs/needy/pack.toml "id = \"needy\"\nname = \"Needy\"\nversion = \"1\"\nrequires = [\"other\"]\n")
 file(WRITE ${DIR}/packs/extra/pack.toml "id = \"extra\"\nname = \"Extra\"\nversion = \"1\"\nrequires = [\"base\"]\n")
 run(--pack ${DIR}/packs/extra --days 0 --save ${DIR}/foreign.json)
+# Files of other names are no part of a pack, whatever they are: every row that reads "extra"
+# reads past them (the pipe, if it were opened, would hold the run until its time limit).
+file(CREATE_LINK nowhere ${DIR}/packs/extra/notes.toml SYMBOLIC)
+file(MAKE_DIRECTORY ${DIR}/packs/extra/old.toml)
+execute_process(COMMAND mkfifo ${DIR}/packs/extra/scratch.toml)
+# A pack changed after a game was saved with it, keeping its id and version.
+set(edited "id = \"edited\"\nname = \"Edited\"\nversion = \"1\"\nrequires = [\"base\"]\n[rules]\n")
+file(WRITE ${DIR}/packs/edited/pack.toml "${edited}factory_output = 4500\n")
+run(--pack ${DIR}/packs/edited --days 0 --save ${DIR}/edited.json)
+file(WRITE ${DIR}/packs/edited/pack.toml "${edited}factory_output = 4600\n")
+# Files with the names of pack files that are no regular files: a link to nothing, a loop of
+# links, a pipe (never to be opened: it would wait for a writer) and a folder.
+foreach(pack dangling loop fifo)
+  file(WRITE ${DIR}/packs/${pack}/pack.toml
+       "id = \"${pack}\"\nname = \"Odd\"\nversion = \"1\"\nrequires = [\"base\"]\n")
+endforeach()
+file(CREATE_LINK nowhere ${DIR}/packs/dangling/battalions.toml SYMBOLIC)
+file(CREATE_LINK battalions.toml ${DIR}/packs/loop/battalions.toml SYMBOLIC)
+execute_process(COMMAND mkfifo ${DIR}/packs/fifo/news.toml RESULT_VARIABLE no_pack_fifo)
+file(MAKE_DIRECTORY ${DIR}/packs/folder/pack.toml)
 # A pack whose value has the wrong type, first in load order ("early" before "extra"): the
 # error is found in the merged tables and still names its folder.
 file(WRITE ${DIR}/packs/early/pack.toml
@@ -55,8 +75,11 @@ endfunction()
 
 # The arguments themselves.
 refused(2 "vardeck_run: --days needs a whole number, not '-1'\n" --days -1 --save ${KEEP})
-refused(2 "vardeck_run: --days 18446744073709551616 is too large (at most 18446744073709551615)\n"
-        --days 18446744073709551616)
+# A count too large for any number is told the bound from the date it would count from.
+refused(2 "vardeck_run: --days 99999999999999999999 runs past the end of the game clock (at most 784351589195 days from 1936-01-01)\n"
+        --days 99999999999999999999 --save ${KEEP})
+refused(2 "vardeck_run: --days 99999999999999999999 runs past the end of the game clock (at most 784351589194 days from 1936-01-02)\n"
+        --load ${KEEP} --days 99999999999999999999 --save ${KEEP})
 refused(2 "vardeck_run: --news-png province 99999999999999999999 is too large" --news-png 99999999999999999999 x.png)
 refused(2 "vardeck_run: --days needs a whole number, not 'ten'" --days ten --save ${KEEP})
 refused(2 "vardeck_run: --days 9223372036854775807 runs past the end of the game clock (at most "
@@ -69,6 +92,14 @@ refused(2 "vardeck_run: --save needs a file\n" --days 1 --save)
 refused(2 "vardeck_run: --news-png needs a province and a file\n" --save ${KEEP} --news-png 5)
 refused(2 "vardeck_run: --seed cannot be used with --load: the save holds its own seed\n"
         --load ${KEEP} --seed 7 --save ${KEEP})
+# Options that take one value, given twice: the later would silently take the earlier's place.
+refused(2 "vardeck_run: --save given twice\nusage: " --days 1 --save ${KEEP} --save ${DIR}/fresh/b.json)
+refused(2 "vardeck_run: --load given twice\n" --load ${KEEP} --load ${DIR}/foreign.json --save ${KEEP})
+refused(2 "vardeck_run: --map-png given twice\n" --save ${KEEP} --map-png ${DIR}/fresh/a.png --map-png ${DIR}/fresh/b.png)
+refused(2 "vardeck_run: --news-png given twice\n"
+        --save ${KEEP} --news-png 5 ${DIR}/fresh/a.png --news-png 6 ${DIR}/fresh/b.png)
+refused(2 "vardeck_run: --days given twice\n" --days 1 --save ${KEEP} --days 2)
+refused(2 "vardeck_run: --seed given twice\n" --seed 1 --save ${KEEP} --seed 2)
 # An empty name, which refused() cannot pass on: cmake drops empty arguments from a list.
 foreach(option --load --save --map-png --news-png --pack)
   set(province)
@@ -95,6 +126,8 @@ refused(1 "vardeck_run: ${DIR}/old-version.json: unsupported save version 10 (ex
         --load ${DIR}/old-version.json --save ${KEEP})
 refused(1 "vardeck_run: ${DIR}/foreign.json: save was made with content [base 0.1.0, extra 1] but [base 0.1.0] is loaded\n"
         --load ${DIR}/foreign.json --save ${KEEP})
+refused(1 "vardeck_run: ${DIR}/edited.json: save was made with content [base 0.1.0, edited 1] but [base 0.1.0, edited 1] is loaded; the packs have the same ids and versions, but their files have changed since the game was saved\n"
+        --pack ${DIR}/packs/edited --load ${DIR}/edited.json --save ${KEEP})
 
 # Packs.
 refused(1 "vardeck_run: pack ${DIR}/packs/headless: a content pack has no pack.toml\n"
@@ -111,6 +144,14 @@ refused(1 "vardeck_run: pack ${DIR}/packs/late: invalid content: fuel resource '
         --pack ${DIR}/packs/late --pack ${DIR}/packs/extra --save ${KEEP})
 refused(1 "vardeck_run: pack ${DIR}/packs/missing: cannot read the folder: No such file or directory\n"
         --pack ${DIR}/packs/missing --save ${KEEP})
+refused(1 "vardeck_run: pack ${DIR}/packs/dangling: battalions.toml: a symbolic link to nothing\n"
+        --pack ${DIR}/packs/extra --pack ${DIR}/packs/dangling --save ${KEEP})
+refused(1 "vardeck_run: pack ${DIR}/packs/loop: battalions.toml: Too many levels of symbolic links\n"
+        --pack ${DIR}/packs/loop --save ${KEEP})
+if(NOT no_pack_fifo)
+  refused(1 "vardeck_run: pack ${DIR}/packs/fifo: news.toml: not a regular file\n" --pack ${DIR}/packs/fifo --save ${KEEP})
+endif()
+refused(1 "vardeck_run: pack ${DIR}/packs/folder: pack.toml: Is a directory\n" --pack ${DIR}/packs/folder --save ${KEEP})
 
 # Files to write, refused before the first day; a refused run makes none of their folders.
 refused(2 "vardeck_run: cannot write '${DIR}': Is a directory\n" --days 1 --save ${DIR})
@@ -120,7 +161,7 @@ refused(2 "vardeck_run: cannot write '${DIR}/file.txt/deeper/a.json': Not a dire
 refused(2 "vardeck_run: cannot write '${DIR}/file.txt/m.png': Not a directory\n"
         --save ${DIR}/fresh/a.json --map-png ${DIR}/file.txt/m.png)
 refused(2 "vardeck_run: cannot write '${DIR}/pictures': Is a directory\n"
-        --save ${KEEP} --map-png ${DIR}/fresh/map.png --map-png ${DIR}/pictures)
+        --save ${KEEP} --news-png 5 ${DIR}/fresh/news.png --map-png ${DIR}/pictures)
 refused(2 "vardeck_run: cannot write '${DIR}/file.txt/news.png': Not a directory\n"
         --save ${KEEP} --map-png ${DIR}/fresh/map.png --news-png 5 ${DIR}/file.txt/news.png)
 # Targets the run could not write at its end: a device, a pipe, a loop of links, and folders

@@ -2,11 +2,15 @@
 // seed on request), or of a saved game, advanced a number of game days with every country run
 // by the computer. Prints each day's events and, at the end, a summary of the world; saves
 // the game and writes pictures of the map at the end on request.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <csignal>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -15,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -55,11 +60,16 @@ constexpr std::string_view kUsage =
     "  --news-png PROVINCE FILE writes the newspaper map round the province (256 x 256).\n"
     "  --verbose prints every battle; otherwise a day's battles are summed up in one line\n"
     "  per war.\n"
+    "  Every option but --pack and --verbose may be given only once.\n"
     "  The files to write are checked before the first day is played; missing folders on\n"
-    "  their way are made.\n";
+    "  their way are made. When standard output fails (a closed pipe, a full disk), the log\n"
+    "  stops there but the run goes on and writes its files, then says so and exits with 1.\n";
 
 struct Options {
   std::uint64_t days = 365;
+  // A --days too large for any count, as given: refused once the date it would count from is
+  // known, with the bound from that date (a save's own, or a new game's start).
+  std::optional<std::string> days_beyond;
   std::optional<std::uint64_t> seed;  // of a new game; the default map's when not given
   std::vector<std::string> packs;     // folders of add-on packs
   std::optional<std::string> load;    // a save file to continue
@@ -101,13 +111,21 @@ std::optional<std::string> refuse_empty(std::string_view option, std::string_vie
   return std::string(option) + " needs a " + std::string(kind) + ", not an empty name";
 }
 
+// Options that take one value: given again, the later would silently take the earlier's place.
+constexpr std::string_view kOnce[] = {"--days", "--seed", "--load", "--save", "--map-png", "--news-png"};
+
 // Nothing on success; otherwise the message to print before the usage.
 std::optional<std::string> parse_options(int argc, char** argv, Options& options, bool& help) {
+  std::vector<std::string_view> given;  // of kOnce
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       help = true;
       return std::nullopt;
+    }
+    if (std::find(std::begin(kOnce), std::end(kOnce), arg) != std::end(kOnce)) {
+      if (std::find(given.begin(), given.end(), arg) != given.end()) return std::string(arg) + " given twice";
+      given.push_back(arg);
     }
     if (arg == "--verbose") {
       options.verbose = true;
@@ -146,8 +164,12 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
     if (arg != "--days" && arg != "--seed") return "unknown argument '" + std::string(arg) + "'";
     if (i + 1 >= argc) return std::string(arg) + " needs a number";
     std::uint64_t value = 0;
-    if (const Number read = parse_number(argv[++i], value); read != Number::kRead)
-      return bad_number(arg, argv[i], read);
+    const Number read = parse_number(argv[++i], value);
+    if (read == Number::kTooLarge && arg == "--days") {
+      options.days_beyond = argv[i];
+      continue;
+    }
+    if (read != Number::kRead) return bad_number(arg, argv[i], read);
     if (arg == "--days") {
       options.days = value;
     } else {
@@ -167,6 +189,71 @@ std::vector<Output> outputs_of(const Options& options) {
   if (options.news_png) out.push_back(picture_output(Output::Kind::news_picture, options.news_png->second));
   return out;
 }
+
+// Standard output, which every line of the log and the summary goes through. A closed pipe or
+// a full disk there must not cost the game: the first failed write stops the log (nothing
+// more is written) and is kept, and the run goes on to write its files; the caller reports
+// it at the end. Lines go out as they are printed to a terminal, and in large blocks
+// elsewhere, so the failure of a buffered block is seen when finish() writes it.
+class StandardOutput {
+ public:
+  StandardOutput() : line_by_line_(isatty(STDOUT_FILENO) == 1) {
+    // With no standard output at all, the descriptor may later be handed to a file the
+    // program writes: the log must never go there.
+    if (::fcntl(STDOUT_FILENO, F_GETFD) < 0) error_ = EBADF;
+  }
+
+  void put(std::string_view text) {
+    if (error_ != 0) return;
+    held_ += text;
+    if (held_.size() >= kBlock || (line_by_line_ && !held_.empty() && held_.back() == '\n')) write_held();
+  }
+
+  // As std::printf.
+  __attribute__((format(printf, 2, 3))) void print(const char* format, ...) {
+    if (error_ != 0) return;
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (size > 0) {
+      std::string text(static_cast<std::size_t>(size), '\0');
+      std::vsnprintf(text.data(), text.size() + 1, format, again);
+      put(text);
+    }
+    va_end(again);
+  }
+
+  // Writes what is held. Nothing, or the cause of the first write that failed.
+  std::optional<std::string> finish() {
+    if (error_ == 0) write_held();
+    if (error_ == 0) return std::nullopt;
+    return std::system_category().message(error_);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+
+  void write_held() {
+    std::string_view rest = held_;
+    while (!rest.empty()) {
+      const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : EIO;
+        break;
+      }
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    held_.clear();
+  }
+
+  std::string held_;
+  int error_ = 0;
+  bool line_by_line_;
+};
 
 // Every error about a save names its file first; the library's text follows as it is.
 std::string save_problem(const std::string& file, const SaveError& error) { return file + ": " + error.display(); }
@@ -248,36 +335,50 @@ std::string describe(const Names& n, const Event& event) {
 
 // A count of days past the end of the game clock is refused up front rather than run until the
 // clock stands still. Nothing, or the refusal.
-std::optional<Failure> refuse_days(std::uint64_t days, GameDate from) {
+std::optional<Failure> refuse_days(const Options& options, GameDate from) {
   const std::uint64_t days_left = from.days_left();
-  if (days <= days_left) return std::nullopt;
-  return Failure{2, "--days " + std::to_string(days) + " runs past the end of the game clock (at most " +
-                        std::to_string(days_left) + " days from " + date_text(from) + ")"};
+  if (!options.days_beyond && options.days <= days_left) return std::nullopt;
+  const std::string days = options.days_beyond ? *options.days_beyond : std::to_string(options.days);
+  return Failure{2, "--days " + days + " runs past the end of the game clock (at most " + std::to_string(days_left) +
+                        " days from " + date_text(from) + ")"};
 }
 
-std::optional<Failure> load_game(const Options& options, std::shared_ptr<const Content> content, Simulation& sim) {
+// Why a save does not load. A save refused for its content whose packs are the very ones
+// loaded, by id and version, shows two equal lists: what differs is what is in the packs.
+std::string load_problem(const std::string& file, const SaveError& error) {
+  std::string problem = save_problem(file, error);
+  const auto* mismatch = std::get_if<SaveError::ContentMismatch>(&error.kind);
+  if (mismatch && mismatch->saved == mismatch->loaded) {
+    problem += "; the packs have the same ids and versions, but their files have changed since the game was saved";
+  }
+  return problem;
+}
+
+std::optional<Failure> load_game(const Options& options, std::shared_ptr<const Content> content, Simulation& sim,
+                                 StandardOutput& out) {
   auto read = SaveGame::read(*options.load);
   if (!read) return Failure{1, save_problem(*options.load, read.error())};
   auto loaded = Simulation::from_save(std::move(read).value(), std::move(content));
-  if (!loaded) return Failure{1, save_problem(*options.load, loaded.error())};
+  if (!loaded) return Failure{1, load_problem(*options.load, loaded.error())};
   sim = std::move(loaded).value();
-  if (auto refused = refuse_days(options.days, sim.world.date)) return refused;
-  std::printf("Saved game %s, seed %llu: %zu provinces, %zu states, %zu countries, on %s\n", options.load->c_str(),
-              static_cast<unsigned long long>(sim.geo.params.seed), sim.geo.provinces.size(), sim.geo.states.size(),
-              sim.world.countries.size(), date_text(sim.world.date).c_str());
+  if (auto refused = refuse_days(options, sim.world.date)) return refused;
+  out.print("Saved game %s, seed %llu: %zu provinces, %zu states, %zu countries, on %s\n", options.load->c_str(),
+            static_cast<unsigned long long>(sim.geo.params.seed), sim.geo.provinces.size(), sim.geo.states.size(),
+            sim.world.countries.size(), date_text(sim.world.date).c_str());
   return std::nullopt;
 }
 
-std::optional<Failure> new_game(const Options& options, std::shared_ptr<const Content> content, Simulation& sim) {
+std::optional<Failure> new_game(const Options& options, std::shared_ptr<const Content> content, Simulation& sim,
+                                StandardOutput& out) {
   const Scenario& scenario = content->scenario;
   const GameDate start = GameDate::from_ymd(scenario.start_year, scenario.start_month, scenario.start_day).clamped();
-  if (auto refused = refuse_days(options.days, start)) return refused;
+  if (auto refused = refuse_days(options, start)) return refused;
   MapGenParams params = MapGenParams::defaults();
   if (options.seed) params.seed = *options.seed;
   sim = Simulation::with_content(params, std::move(content));
-  std::printf("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",
-              static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(), sim.geo.states.size(),
-              sim.world.countries.size(), date_text(sim.world.date).c_str());
+  out.print("New game, seed %llu: %zu provinces, %zu states, %zu countries, starting %s\n",
+            static_cast<unsigned long long>(params.seed), sim.geo.provinces.size(), sim.geo.states.size(),
+            sim.world.countries.size(), date_text(sim.world.date).c_str());
   return std::nullopt;
 }
 
@@ -376,8 +477,8 @@ struct Tally {
 // summed up at the day's end in one line per war, in the order the wars first fought that day.
 class EventLog {
  public:
-  EventLog(const Simulation& sim, Progress& progress, bool every_battle)
-      : sim_(sim), names_{sim}, progress_(progress), every_battle_(every_battle) {}
+  EventLog(const Simulation& sim, Progress& progress, StandardOutput& out, bool every_battle)
+      : sim_(sim), names_{sim}, progress_(progress), out_(out), every_battle_(every_battle) {}
 
   // `wars` are those of the world before the tick: a war that ends in the tick (its loser
   // capitulating at midnight) still names the sides of its last battles.
@@ -454,12 +555,13 @@ class EventLog {
 
   void print(const std::string& date, const std::string& text) {
     progress_.erase();
-    std::printf("%s  %s\n", date.c_str(), text.c_str());
+    out_.put(date + "  " + text + "\n");
   }
 
   const Simulation& sim_;
   const Names names_;
   Progress& progress_;
+  StandardOutput& out_;
   bool every_battle_;
   Tally tally_;
   std::vector<WarDay> day_;
@@ -467,9 +569,9 @@ class EventLog {
 };
 
 // Plays the days asked for, printing what happens.
-Tally play(Simulation& sim, const Options& options) {
+Tally play(Simulation& sim, const Options& options, StandardOutput& out) {
   Progress progress(options.days);
-  EventLog log(sim, progress, options.verbose);
+  EventLog log(sim, progress, out, options.verbose);
   std::vector<War> wars;
   for (std::uint64_t day = 0; day < options.days; ++day) {
     for (int hour = 0; hour < 24; ++hour) {
@@ -483,7 +585,9 @@ Tally play(Simulation& sim, const Options& options) {
   return log.tally();
 }
 
-void print_summary(const Simulation& sim, const Tally& tally) {
+// The world at the end of the run; the counts of what happened are of this run's days, which
+// after --load are not the whole game's.
+void print_summary(const Simulation& sim, const Tally& tally, bool loaded, StandardOutput& out) {
   const WorldState& w = sim.world;
   std::vector<std::uint32_t> provinces(w.countries.size(), 0);
   std::vector<std::uint32_t> held(w.countries.size(), 0);  // owned and controlled
@@ -499,46 +603,65 @@ void print_summary(const Simulation& sim, const Tally& tally) {
     if (w.has_country(d.owner)) ++divisions[d.owner.index()];
   }
 
-  std::printf("\nWorld on %s: %zu countries, %zu divisions, %zu wars, %zu armies, %zu commanders",
-              date_text(w.date).c_str(), w.countries.size(), w.divisions.size(), w.wars.size(), w.armies.size(),
-              w.commanders.size());
-  std::printf(", %llu refused orders\n", static_cast<unsigned long long>(tally.rejected));
-  std::printf("Wars declared: %llu, capitulations: %llu\n\n", static_cast<unsigned long long>(tally.wars),
-              static_cast<unsigned long long>(tally.capitulations));
-  std::printf("%-4s %-20s %-6s %9s %6s %13s %9s %10s %10s\n", "tag", "name", "alive", "provinces", "held", "population",
-              "divisions", "civilian", "military");
+  const char* in_run = loaded ? " in this run" : "";
+  out.print("\nWorld on %s: %zu countries, %zu divisions, %zu wars, %zu armies, %zu commanders",
+            date_text(w.date).c_str(), w.countries.size(), w.divisions.size(), w.wars.size(), w.armies.size(),
+            w.commanders.size());
+  out.print(", %llu refused orders%s\n", static_cast<unsigned long long>(tally.rejected), in_run);
+  out.print("Wars declared%s: %llu, capitulations: %llu\n\n", in_run, static_cast<unsigned long long>(tally.wars),
+            static_cast<unsigned long long>(tally.capitulations));
+  out.print("%-4s %-20s %-6s %9s %6s %13s %9s %10s %10s\n", "tag", "name", "alive", "provinces", "held", "population",
+            "divisions", "civilian", "military");
   for (const Country& c : w.countries) {
     const economy::Industry ind = economy::industry(*sim.content, w, economy::owned_states(sim.geo, w, c.id));
-    std::printf("%-4s %-20s %-6s %9u %6u %13llu %9u %10u %10u\n", c.tag.c_str(), c.name.c_str(), c.alive ? "yes" : "no",
-                provinces[c.id.index()], held[c.id.index()], static_cast<unsigned long long>(population[c.id.index()]),
-                divisions[c.id.index()], ind.civilian, ind.military);
+    out.print("%-4s %-20s %-6s %9u %6u %13llu %9u %10u %10u\n", c.tag.c_str(), c.name.c_str(), c.alive ? "yes" : "no",
+              provinces[c.id.index()], held[c.id.index()], static_cast<unsigned long long>(population[c.id.index()]),
+              divisions[c.id.index()], ind.civilian, ind.military);
   }
+}
+
+// The run from the checks of its files to their writing; the exit status.
+int run_game(const Options& options, StandardOutput& out) {
+  const std::vector<Output> outputs = outputs_of(options);
+  if (const auto refused = check_outputs(outputs)) return stop(*refused);
+  std::shared_ptr<const Content> content;
+  if (const auto failed = load_content(options.packs, content)) return stop(*failed);
+  Simulation sim;
+  if (const auto failed = options.load ? load_game(options, content, sim, out) : new_game(options, content, sim, out)) {
+    return stop(*failed);
+  }
+  if (const auto refused = check_pictures(sim, options)) return stop(*refused);
+  const Tally tally = play(sim, options, out);
+  print_summary(sim, tally, options.load.has_value(), out);
+  if (const auto failed = write_outputs(sim, options, outputs)) return stop(*failed);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's own choices, never the library's (the engine owns the signals of a game that
+  // uses it). A reader that goes away early (head, a pager quit) fails a write to standard
+  // output instead of killing the run before its files are written; a file size limit fails
+  // a write with EFBIG, which the writer reports and cleans up after as it does a full disk.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   bool help = false;
   if (const std::optional<std::string> problem = parse_options(argc, argv, options, help)) {
     std::cerr << "vardeck_run: " << *problem << "\n" << kUsage;
     return 2;
   }
+  StandardOutput out;
+  int status = 0;
   if (help) {
-    std::cout << kUsage;
-    return 0;
+    out.put(kUsage);
+  } else {
+    status = run_game(options, out);
   }
-  const std::vector<Output> outputs = outputs_of(options);
-  if (const auto refused = check_outputs(outputs)) return stop(*refused);
-  std::shared_ptr<const Content> content;
-  if (const auto failed = load_content(options.packs, content)) return stop(*failed);
-  Simulation sim;
-  if (const auto failed = options.load ? load_game(options, content, sim) : new_game(options, content, sim)) {
-    return stop(*failed);
+  if (const std::optional<std::string> failed = out.finish()) {
+    std::cerr << "vardeck_run: standard output: " << *failed << "\n";
+    if (status == 0) status = 1;
   }
-  if (const auto refused = check_pictures(sim, options)) return stop(*refused);
-  const Tally tally = play(sim, options);
-  print_summary(sim, tally);
-  if (const auto failed = write_outputs(sim, options, outputs)) return stop(*failed);
-  return 0;
+  return status;
 }

@@ -1,15 +1,19 @@
 #include "packs.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <utility>
 #include <variant>
 
 #include "sim/base_pack.hpp"
 #include "sim/content/load.hpp"
+#include "sim/result.hpp"
 
 namespace vardeck::run {
 namespace {
@@ -18,8 +22,63 @@ namespace fs = std::filesystem;
 
 std::string system_text(int error) { return std::system_category().message(error); }
 
+// Why a file with the kind in `mode` is none a pack can be read from; nothing for a regular file.
+std::optional<std::string> not_regular(mode_t mode) {
+  if (S_ISREG(mode)) return std::nullopt;
+  if (S_ISDIR(mode)) return system_text(EISDIR);
+  return std::string("not a regular file");
+}
+
+// A file of a pack folder, links followed: its text or, when it is not a regular file, why not.
+struct FolderFile {
+  std::optional<std::string> text;
+  std::string odd;  // why there is no text
+};
+
+// Reads a file of a pack folder; the error says why a regular file could not be read. A pipe is
+// never opened, or the run could wait on it for ever: the file is looked at before it is
+// opened, and opened without blocking and looked at again, for a file put in its place between.
+Result<FolderFile, std::string> read_folder_file(const fs::path& path) {
+  const std::string name = path.filename().string();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    struct stat link {};
+    const bool dangling = error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    return FolderFile{std::nullopt, dangling ? "a symbolic link to nothing" : system_text(error)};
+  }
+  if (auto why = not_regular(info.st_mode)) return FolderFile{std::nullopt, std::move(*why)};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return err("cannot read " + name + ": " + system_text(errno));
+  const auto fail = [&](int error) {
+    ::close(fd);
+    return err("cannot read " + name + ": " + system_text(error));
+  };
+  if (::fstat(fd, &info) != 0) return fail(errno);
+  if (auto why = not_regular(info.st_mode)) {
+    ::close(fd);
+    return FolderFile{std::nullopt, std::move(*why)};
+  }
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return FolderFile{std::move(text), {}};
+}
+
 // A pack as a script hands it over: every .toml file of the folder (not its subfolders), by
-// file name. Nothing on success; otherwise why the folder or a file in it could not be read.
+// file name. A file with one of the names loading takes that is not a regular file (a link to
+// nothing, a pipe, a folder) would leave the pack quietly without it, so it is refused; other
+// files are no part of the pack and are passed over. Nothing on success; otherwise why the
+// folder or a file in it could not be read.
 std::optional<std::string> read_pack(const std::string& folder, PackSource& pack) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
@@ -27,13 +86,17 @@ std::optional<std::string> read_pack(const std::string& folder, PackSource& pack
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return "cannot read the folder: " + ec.message();
     const fs::path& path = it->path();
-    if (path.extension() != ".toml" || !it->is_regular_file(ec)) continue;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read " + path.filename().string() + ": " + system_text(errno);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return "cannot read " + path.filename().string() + ": " + system_text(errno);
-    pack[path.filename().string()] = text.str();
+    if (path.extension() != ".toml") continue;
+    const std::string name = path.filename().string();
+    auto file = read_folder_file(path);
+    if (!file) return file.error();
+    if (file.value().text) {
+      pack[name] = std::move(*file.value().text);
+      continue;
+    }
+    const bool loaded =
+        std::find(content::kPackFiles.begin(), content::kPackFiles.end(), name) != content::kPackFiles.end();
+    if (loaded) return name + ": " + file.value().odd;
   }
   return std::nullopt;
 }
