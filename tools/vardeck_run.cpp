@@ -529,7 +529,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::vector<Output> outputs = outputs_of(options);
-  if (const auto refused = check_outputs(outputs)) return stop(*refused);
+  if (const auto refused = check_outputs(outputs, options.load)) return stop(*refused);
   std::shared_ptr<const Content> content;
   if (const auto failed = load_content(options.packs, content)) return stop(*failed);
   Simulation sim;
