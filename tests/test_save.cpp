@@ -26,6 +26,7 @@
 
 #include "sim/content.hpp"
 #include "sim/save/codec.hpp"
+#include "sim/save/file.hpp"
 #include "sim/save/records.hpp"
 #include "sim/sim.hpp"
 #include "support/fixture.hpp"
@@ -559,6 +560,51 @@ TEST(SaveFiles, AFailedWriteKeepsTheOlderSave) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 1u);
+}
+
+// A new file gets the mode a file made in the usual way would (0666 less the umask), one that
+// replaces an older file keeps that file's mode whatever the umask; the copy they are written to
+// is private until then, even where the umask would let others read it.
+TEST(SaveFiles, WrittenFilesTakeTheirModes) {
+  const TempDir dir;
+  struct Case {
+    mode_t umask;
+    std::optional<mode_t> older;  // the mode of the file replaced, if any
+    mode_t mode;
+  };
+  const std::vector<Case> cases = {
+      {027, std::nullopt, 0640},
+      {022, std::nullopt, 0644},
+      {077, 0644, 0644},
+      {000, 0600, 0600},
+  };
+  const mode_t umask = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+    const std::string path = dir.file("file");
+    fs::remove(path);
+    if (c.older) {
+      spit(path, "older");
+      ASSERT_EQ(::chmod(path.c_str(), *c.older), 0);
+    }
+    ::umask(c.umask);
+    EXPECT_EQ(save::replace_file(path, "newer"), std::nullopt);
+    struct stat written {};
+    ASSERT_EQ(::stat(path.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, c.mode);
+    EXPECT_EQ(slurp(path), "newer");
+  }
+  ::umask(0);
+  const auto temporary = save::create_temporary(dir.path().string());
+  ::umask(umask);
+  ASSERT_TRUE(temporary) << temporary.error();
+  struct stat made {};
+  ASSERT_EQ(::fstat(temporary.value().fd, &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0600u);
+  ::close(temporary.value().fd);
+  EXPECT_EQ(fs::path(temporary.value().path).parent_path(), dir.path());
+  EXPECT_EQ(fs::path(temporary.value().path).filename().string().rfind(".vardeck-write-", 0), 0u);
+  fs::remove(temporary.value().path);
 }
 
 // ---- the load checks

@@ -190,4 +190,52 @@ refused(2 "vardeck_run: --map-png '${DIR}/fresh/p.png' and --news-png '${DIR}/fr
         --days 1 --map-png ${DIR}/fresh/p.png --news-png 5 ${DIR}/fresh/../fresh/p.png)
 refused(2 "vardeck_run: province 99999 does not exist: the map has "
         --save ${DIR}/fresh/a.json --news-png 99999 ${DIR}/fresh/news.png)
+
+# What the writes at the end would meet, found before the first day. A picture may not replace
+# the save being continued, also through a link; the run's own save may, continuing in place.
+refused(2 "vardeck_run: --load and --map-png name the same file '${KEEP}'\n" --load ${KEEP} --days 1 --map-png ${KEEP})
+refused(2 "vardeck_run: --load '${KEEP}' and --news-png '${DIR}/keep-link.json' name the same file\n"
+        --load ${KEEP} --days 1 --news-png 5 ${DIR}/keep-link.json)
+file(COPY_FILE ${KEEP} ${DIR}/continued.json)
+run(--load ${DIR}/continued.json --days 1 --save ${DIR}/continued.json)
+# One output where another needs a folder, either way round.
+refused(2 "vardeck_run: --save '${DIR}/fresh/out/a.json' and --map-png '${DIR}/fresh/out' need '${DIR}/fresh/out' as a file and as a folder\n"
+        --days 1 --save ${DIR}/fresh/out/a.json --map-png ${DIR}/fresh/out)
+refused(2 "vardeck_run: --save '${DIR}/fresh/o' and --news-png '${DIR}/fresh/o/n.png' need '${DIR}/fresh/o' as a file and as a folder\n"
+        --days 1 --save ${DIR}/fresh/o --news-png 5 ${DIR}/fresh/o/n.png)
+# execute_process gives the program a pipe for standard output, which /dev/stdout then names.
+refused(2 "vardeck_run: cannot write '/dev/stdout': not a regular file\n" --days 1 --map-png /dev/stdout)
+# Folders that take no new file although access() tells root it may write there.
+foreach(file /proc/x.json /sys/x.json)
+  refused(2 "vardeck_run: cannot write '${file}': " --days 1 --save ${file})
+endforeach()
+# A file marked immutable cannot be renamed over, even by root.
+file(WRITE ${DIR}/fixed.png "")
+execute_process(COMMAND chattr +i ${DIR}/fixed.png RESULT_VARIABLE no_chattr OUTPUT_QUIET ERROR_QUIET)
+if(no_chattr)
+  message(STATUS "chattr +i is not available here: no row for an immutable file")
+else()
+  refused(2 "vardeck_run: cannot write '${DIR}/fixed.png': Operation not permitted\n" --days 1 --map-png ${DIR}/fixed.png)
+  execute_process(COMMAND chattr -i ${DIR}/fixed.png)
+endif()
+# Another user's file in a folder with the sticky bit (as the system's temporary folder has)
+# cannot be renamed over by an ordinary user: run as uid 65534 when the test runs as root.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(as_nobody setpriv --reuid=65534 --regid=65534 --clear-groups)
+if(uid STREQUAL "0")
+  execute_process(COMMAND ${as_nobody} ${RUN} --help RESULT_VARIABLE no_setpriv OUTPUT_QUIET ERROR_QUIET)
+endif()
+if(NOT uid STREQUAL "0" OR no_setpriv)
+  message(STATUS "not root, or setpriv cannot run the program as uid 65534: no row for a sticky folder")
+else()
+  file(MAKE_DIRECTORY ${DIR}/sticky)
+  file(WRITE ${DIR}/sticky/theirs.png "")
+  execute_process(COMMAND chmod 1777 ${DIR}/sticky)
+  execute_process(COMMAND chmod 0666 ${DIR}/sticky/theirs.png)
+  set(as_user ${RUN})
+  set(RUN ${as_nobody} ${as_user})
+  refused(2 "vardeck_run: cannot write '${DIR}/sticky/theirs.png': Operation not permitted\n"
+          --days 1 --map-png ${DIR}/sticky/theirs.png)
+  set(RUN ${as_user})
+endif()
 file(REMOVE_RECURSE ${DIR})

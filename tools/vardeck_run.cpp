@@ -623,7 +623,7 @@ void print_summary(const Simulation& sim, const Tally& tally, bool loaded, Stand
 // The run from the checks of its files to their writing; the exit status.
 int run_game(const Options& options, StandardOutput& out) {
   const std::vector<Output> outputs = outputs_of(options);
-  if (const auto refused = check_outputs(outputs)) return stop(*refused);
+  if (const auto refused = check_outputs(outputs, options.load)) return stop(*refused);
   std::shared_ptr<const Content> content;
   if (const auto failed = load_content(options.packs, content)) return stop(*failed);
   Simulation sim;

@@ -22,12 +22,14 @@ struct Output {
 };
 
 // A save over a link replaces the file the link names, or the link when it names nothing; a
-// picture goes to the file the link names in either case.
+// picture goes to the file the link names in either case (made there when it is missing).
 Output save_output(std::string file);
 Output picture_output(Output::Kind kind, std::string file);
 
-// Every file the run is to write, checked before the first tick; no two of them may be one
-// file, or the later would take the earlier's place. Nothing, or the refusal.
-std::optional<Failure> check_outputs(const std::vector<Output>& outputs);
+// Every file the run is to write, checked before the first tick against what its write will
+// meet; no two of them may be one file, or the later would take the earlier's place, nor may one
+// stand where another needs a folder; and no picture may name the save being continued (`load`),
+// which the run's own save may replace. Nothing, or the refusal.
+std::optional<Failure> check_outputs(const std::vector<Output>& outputs, const std::optional<std::string>& load);
 
 }  // namespace vardeck::run
