@@ -28,7 +28,7 @@ namespace {
 std::int64_t as_int(std::uint64_t value) { return static_cast<std::int64_t>(value); }
 
 // Map speed (milli-pixels an hour) in km/h: a map pixel is about 5 km.
-std::int64_t speed_kmh(std::uint64_t speed) { return as_int(mul_sat(speed, 5) / 1000); }
+std::int64_t speed_kmh(std::uint64_t speed) { return as_int(mul_div_sat(speed, 5, 1000)); }
 
 const ConstructionDef& construction_of(const Content& content, ConstructionId kind) {
   if (kind.index() >= content.constructions.size()) {

@@ -194,7 +194,10 @@ void plan_production(const Content& content, CountryId id, const Country& countr
     for (std::size_t r = 0; r < def.resources.size(); ++r) {
       const std::uint64_t need = def.resources[r];
       const std::uint64_t income = r < h.income.size() ? h.income[r] : 0;
-      if (need > 0 && income == 0 && stock(r) < mul_sat(kReserveDays, need)) supplied = false;
+      // Exact: a stock at the top of 64 bits does not cover reserve days of a need beyond it.
+      if (need > 0 && income == 0 && stock(r) < kReserveDays * static_cast<unsigned __int128>(need)) {
+        supplied = false;
+      }
     }
     if (supplied) wanted.push_back(e);
   }
@@ -300,11 +303,12 @@ void plan_construction(const Geography& geo, const Content& content, const World
   // No room for a factory anywhere: roads, where the deposits are richest.
   const std::optional<ConstructionId> roads = first_construction(content, ConstructionEffect::infrastructure);
   if (!roads) return;
-  std::uint64_t best_deposits = 0;
+  unsigned __int128 best_deposits = 0;
   for (const StateId s : h.held) {
     if (!accepts(s, *roads)) continue;
-    std::uint64_t deposits = 0;
-    for (const std::uint64_t d : world.states[s.index()].deposits) deposits = add_sat(deposits, d);
+    // Summed exactly, so that two states past the top of 64 bits still rank as they are.
+    unsigned __int128 deposits = 0;
+    for (const std::uint64_t d : world.states[s.index()].deposits) deposits += d;
     if (!best || deposits > best_deposits) {
       best = s;
       best_deposits = deposits;
@@ -314,11 +318,14 @@ void plan_construction(const Geography& geo, const Content& content, const World
 }
 
 bool affordable(const Country& country, const Template& t) {
-  if (country.military.manpower < mul_sat(2, t.stats.manpower)) return false;
+  // The margins are exact, not saturated, so that a stock at the top of 64 bits never passes
+  // for twice (or one and a half times) a larger need.
+  using Wide = unsigned __int128;
+  if (country.military.manpower < 2 * Wide{t.stats.manpower}) return false;
   const std::vector<std::uint64_t>& stock = country.economy.equipment;
   const std::vector<std::uint64_t>& need = t.stats.equipment;
   for (std::size_t k = 0; k < std::min(stock.size(), need.size()); ++k) {
-    if (stock[k] < add_sat(need[k], need[k] / 2)) return false;
+    if (stock[k] < Wide{need[k]} + need[k] / 2) return false;
   }
   return true;
 }
@@ -537,8 +544,7 @@ Survey::Survey(const Geography& geo, const WorldState& world) : wars_(world) {
   strength_.assign(countries, 0);
   for (const Division& d : world.divisions) {
     if (d.training != 0 || d.owner.index() >= countries) continue;
-    std::uint64_t& s = strength_[d.owner.index()];
-    s = add_sat(s, add_sat(war::attack_power(d), war::defense_power(d)));
+    strength_[d.owner.index()] += static_cast<unsigned __int128>(war::attack_power(d)) + war::defense_power(d);
   }
 }
 
@@ -574,7 +580,7 @@ std::uint32_t Survey::army_size(ArmyId army) const {
   return it == sizes_.end() || it->first != army.value ? 0 : it->second;
 }
 
-std::uint64_t Survey::strength(CountryId country) const {
+unsigned __int128 Survey::strength(CountryId country) const {
   return country.index() < strength_.size() ? strength_[country.index()] : 0;
 }
 
@@ -671,13 +677,14 @@ void plan_attacks(const Geography& geo, const Content& content, const WorldState
       }
       const std::vector<const Division*> enemies = enemies_in(n);
       if (!enemies.empty()) {
-        std::uint64_t attack = 0;
-        for (const Division* d : candidates) attack = add_sat(attack, war::attack_power(*d));
-        std::uint64_t defence = 0;
-        for (const Division* d : enemies) defence = add_sat(defence, war::defense_power(*d));
+        // Summed and weighed exactly, in 128 bits: sides past the top of 64 bits compare as
+        // they are.
+        unsigned __int128 attack = 0;
+        for (const Division* d : candidates) attack += war::attack_power(*d);
+        unsigned __int128 defence = 0;
+        for (const Division* d : enemies) defence += war::defense_power(*d);
         const std::uint64_t terrain = content.terrain_def(geo.province(n).terrain).defense;
-        const unsigned __int128 odds = static_cast<unsigned __int128>(war::terrain_reduced(attack, terrain)) * 2;
-        if (odds >= static_cast<unsigned __int128>(defence) * 3) {
+        if (war::terrain_reduced(attack, terrain) * 2 >= defence * 3) {
           // A defended province is stormed by everyone at once or not at all.
           for (const Division* d : candidates) out.push_back(MoveDivision{country, d->id, n});
           candidates.clear();
@@ -716,12 +723,14 @@ void consider_war(const Geography& geo, const WorldState& world, const Survey& s
       }
     }
   }
-  // The weakest neighbour less than half as strong; 128 bits, as strengths may be huge.
+  // The weakest neighbour less than half as strong. Strengths are exact sums of two 64-bit
+  // powers per division, below 2^97 for any number of divisions the survey's 32-bit indices
+  // reach, so the scaled comparison cannot wrap.
   const unsigned __int128 own = survey.strength(country);
   std::optional<CountryId> target;
   for (const CountryId c : neighbours) {
-    const std::uint64_t s = survey.strength(c);
-    if (100 * static_cast<unsigned __int128>(s) >= 50 * own) continue;
+    const unsigned __int128 s = survey.strength(c);
+    if (100 * s >= 50 * own) continue;
     if (!target || s < survey.strength(*target) || (s == survey.strength(*target) && c < *target)) {
       target = c;
     }

@@ -50,8 +50,9 @@ class Survey {
   bool free(const Division& division) const;
   // Divisions of any owner in the army.
   std::uint32_t army_size(ArmyId army) const;
-  // The sum of attack and defence power over the country's ready divisions.
-  std::uint64_t strength(CountryId country) const;
+  // The sum of attack and defence power over the country's ready divisions, exact: 128 bits
+  // hold it for any number of divisions a world can have, so strengths compare as they are.
+  unsigned __int128 strength(CountryId country) const;
 
  private:
   forces::WarTable wars_;
@@ -63,7 +64,7 @@ class Survey {
   std::vector<DivisionId> in_battle_;                           // sorted
   std::vector<std::pair<std::uint32_t, bool>> armies_;          // (id, has an order), by id
   std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes_;  // (army id, divisions), by id
-  std::vector<std::uint64_t> strength_;                         // per country
+  std::vector<unsigned __int128> strength_;                     // per country
 };
 
 // The economic step: production lines, then construction, then recruitment. Draws once from

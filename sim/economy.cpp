@@ -286,32 +286,37 @@ void release_excess_factories(std::uint64_t military, Economy& e) {
 }
 
 // Adds the line's needs to the demand, then takes from the stockpile the share of them that
-// the scarcest resource allows; returns that share (permille).
+// the scarcest resource allows; returns that share (permille). A need (a 64-bit amount times
+// a 32-bit factory count) is kept whole, so the share of a need beyond 64 bits is still the
+// exact one; only the stored demand saturates. What is taken never exceeds the stock:
+// share × need ≤ stock × 1000.
 std::uint64_t draw_resources(const EquipmentDef& def, std::uint64_t factories, std::size_t resources, Economy& e) {
+  using Wide = unsigned __int128;
   const std::size_t covered = std::min(def.resources.size(), resources);
   std::uint64_t ratio = 1000;
   for (std::size_t r = 0; r < covered; ++r) {
-    const std::uint64_t need = mul_sat(def.resources[r], factories);
-    e.demand[r] = add_sat(e.demand[r], need);
-    if (need > 0) ratio = std::min(ratio, mul_div_sat(e.stockpile[r], 1000, need));
+    const Wide need = Wide{def.resources[r]} * factories;
+    e.demand[r] = add_sat(e.demand[r], to_u64_sat(need));
+    if (need > 0) ratio = std::min(ratio, to_u64_sat(Wide{e.stockpile[r]} * 1000 / need));
   }
   for (std::size_t r = 0; r < covered; ++r) {
-    const std::uint64_t need = mul_sat(def.resources[r], factories);
-    e.stockpile[r] -= mul_div_sat(need, ratio, 1000);
+    const Wide need = Wide{def.resources[r]} * factories;
+    e.stockpile[r] -= static_cast<std::uint64_t>(need * ratio / 1000);
   }
   return ratio;
 }
 
-// The units the line finishes today; what is left over carries to tomorrow.
+// The units the line finishes today; what is left over carries to tomorrow. Worked whole in
+// 128 bits, which a 64-bit output times a 32-bit factory count and a 32-bit efficiency cannot
+// pass, each quotient rounded down in turn; only the count of units saturates.
 std::uint64_t finish_units(const Rules& rules, const EquipmentDef& def, std::uint64_t ratio, ProductionLine& line) {
-  const std::uint64_t factories = line.factories;
-  const std::uint64_t daily = mul_div_sat(mul_sat(rules.factory_output, factories), line.efficiency, 1000);
-  const std::uint64_t made = mul_div_sat(daily, ratio, 1000);
-  line.progress = add_sat(line.progress, made);
+  using Wide = unsigned __int128;
+  const Wide daily = Wide{rules.factory_output} * line.factories * line.efficiency / 1000;
+  const Wide progress = line.progress + daily * ratio / 1000;
   const std::uint64_t cost = std::max<std::uint64_t>(def.cost, 1);
-  const std::uint64_t units = line.progress / cost;
+  const std::uint64_t units = to_u64_sat(progress / cost);
   line.last_output = units;
-  line.progress %= cost;
+  line.progress = static_cast<std::uint64_t>(progress % cost);
   return units;
 }
 
@@ -342,7 +347,8 @@ void produce(const Content& content, Economy& e) {
 
 // Reported once when the store runs dry while income cannot cover the need; the flag only
 // clears with a week's demand back in store, so a stock that hovers near empty does not
-// report every day.
+// report every day. The week's demand is taken exactly, so a store at the top of 64 bits does
+// not clear the flag for a demand above a seventh of it.
 void note_shortages(CountryId country, Economy& e, std::size_t resources, TickReport& report) {
   for (std::size_t r = 0; r < resources; ++r) {
     if (!e.short_[r]) {
@@ -350,7 +356,7 @@ void note_shortages(CountryId country, Economy& e, std::size_t resources, TickRe
         e.short_[r] = true;
         report.events.emplace_back(Shortage{country, ResourceId(static_cast<std::uint16_t>(r))});
       }
-    } else if (e.stockpile[r] >= mul_sat(7, e.demand[r])) {
+    } else if (e.stockpile[r] >= 7 * static_cast<unsigned __int128>(e.demand[r])) {
       e.short_[r] = false;
     }
   }

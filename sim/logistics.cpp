@@ -131,14 +131,16 @@ std::uint64_t demand_key(StateId state, CountryId owner) {
 }
 
 // What the trained divisions ask for today: supply per (state, owner), one entry per pair
-// sorted by key, and fuel per country.
+// sorted by key, and fuel per country. Both are divided into, so they are summed exactly, in
+// 128 bits: a sum of 64-bit needs over every division a world can hold stays far below 2^128.
 struct Needs {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> demand;
-  std::vector<std::uint64_t> fuel;
+  using Wide = unsigned __int128;
+  std::vector<std::pair<std::uint64_t, Wide>> demand;
+  std::vector<Wide> fuel;
 
-  std::uint64_t demand_of(StateId s, CountryId owner) const {
+  Wide demand_of(StateId s, CountryId owner) const {
     const std::uint64_t key = demand_key(s, owner);
-    const auto it = std::lower_bound(demand.begin(), demand.end(), std::make_pair(key, std::uint64_t{0}));
+    const auto it = std::lower_bound(demand.begin(), demand.end(), std::make_pair(key, Wide{0}));
     return it != demand.end() && it->first == key ? it->second : 0;
   }
 };
@@ -146,18 +148,18 @@ struct Needs {
 Needs gather_needs(const Geography& geo, const WorldState& world) {
   Needs needs;
   needs.fuel.assign(world.countries.size(), 0);
-  std::vector<std::pair<std::uint64_t, std::uint64_t>>& demand = needs.demand;
+  std::vector<std::pair<std::uint64_t, Needs::Wide>>& demand = needs.demand;
   for (const Division& d : world.divisions) {
     if (!in_scope(geo, world, d)) continue;
     const std::optional<StateId> s = geo.provinces[d.location.index()].state;
     if (s) demand.emplace_back(demand_key(*s, d.owner), d.template_.stats.supply);
-    needs.fuel[d.owner.index()] = add_sat(needs.fuel[d.owner.index()], d.template_.stats.fuel);
+    needs.fuel[d.owner.index()] += d.template_.stats.fuel;
   }
   std::sort(demand.begin(), demand.end());
   std::size_t merged = 0;
   for (std::size_t i = 0; i < demand.size(); ++i) {
     if (merged > 0 && demand[merged - 1].first == demand[i].first) {
-      demand[merged - 1].second = add_sat(demand[merged - 1].second, demand[i].second);
+      demand[merged - 1].second += demand[i].second;
     } else {
       demand[merged++] = demand[i];
     }
@@ -167,19 +169,21 @@ Needs gather_needs(const Geography& geo, const WorldState& world) {
 }
 
 // Each country burns what its motorized units need, or as much of it as it has; returns the
-// share each country could burn (permille).
-std::vector<std::uint64_t> burn_fuel(const Content& content, const std::vector<std::uint64_t>& fuel_need,
+// share each country could burn (permille). The burn never exceeds the stock: share × need ≤
+// stock × 1000.
+std::vector<std::uint64_t> burn_fuel(const Content& content, const std::vector<Needs::Wide>& fuel_need,
                                      WorldState& world) {
+  using Wide = Needs::Wide;
   std::vector<std::uint64_t> fuel_ratio(world.countries.size(), 1000);
   if (!content.fuel) return fuel_ratio;
   const std::size_t fuel = content.fuel->index();
   for (std::size_t c = 0; c < world.countries.size(); ++c) {
-    const std::uint64_t need = fuel_need[c];
+    const Wide need = fuel_need[c];
     if (need == 0) continue;
     std::vector<std::uint64_t>& stockpile = world.countries[c].economy.stockpile;
     const std::uint64_t stock = fuel < stockpile.size() ? stockpile[fuel] : 0;
-    fuel_ratio[c] = std::min<std::uint64_t>(mul_div_sat(stock, 1000, need), 1000);
-    if (fuel < stockpile.size()) stockpile[fuel] -= mul_div_sat(fuel_ratio[c], need, 1000);
+    fuel_ratio[c] = static_cast<std::uint64_t>(std::min<Wide>(Wide{stock} * 1000 / need, 1000));
+    if (fuel < stockpile.size()) stockpile[fuel] -= static_cast<std::uint64_t>(fuel_ratio[c] * need / 1000);
   }
   return fuel_ratio;
 }
@@ -190,12 +194,14 @@ std::uint32_t division_supply(const Geography& geo, const Rules& rules, const Wo
   std::uint64_t base = world.provinces[loc].controller == d.owner ? world.supply[loc] : 0;
   const std::optional<StateId> s = geo.provinces[loc].state;
   if (s && s->index() < world.states.size()) {
-    const std::uint64_t need = needs.demand_of(*s, d.owner);
+    const Needs::Wide need = needs.demand_of(*s, d.owner);
     if (need > 0) {
-      // Every division of one country in a state shares its capacity equally.
-      const std::uint64_t capacity =
-          mul_sat(mul_sat(rules.supply_per_infrastructure, 1000), world.states[s->index()].infrastructure);
-      const std::uint64_t share = std::min<std::uint64_t>(capacity / need, 1000);
+      // Every division of one country in a state shares its capacity equally. The capacity
+      // (64 bits times 1000 times 8 bits) is taken whole, so that its share of the need is
+      // the exact one.
+      const Needs::Wide capacity =
+          Needs::Wide{rules.supply_per_infrastructure} * 1000 * world.states[s->index()].infrastructure;
+      const std::uint64_t share = static_cast<std::uint64_t>(std::min<Needs::Wide>(capacity / need, 1000));
       base = share * base / 1000;
     }
   }

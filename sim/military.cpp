@@ -245,14 +245,15 @@ bool covers_equipment(const std::vector<std::uint64_t>& stock, const TemplateSta
 
 void grow_manpower(WorldState& world) {
   // Manpower follows the land a country owns, occupied or not, summed before the division so
-  // that many small provinces still add up.
-  std::vector<std::uint64_t> people(world.countries.size(), 0);
+  // that many small provinces still add up. The sum is exact, in 128 bits (at most 2^32
+  // provinces of 2^64 people each), so that populations past the top of 64 bits still give
+  // their whole share; only the new manpower saturates.
+  std::vector<unsigned __int128> people(world.countries.size(), 0);
   for (const ProvinceState& p : world.provinces) {
-    if (p.owner && p.owner->index() < people.size())
-      people[p.owner->index()] = add_sat(people[p.owner->index()], p.population);
+    if (p.owner && p.owner->index() < people.size()) people[p.owner->index()] += p.population;
   }
   for (std::size_t i = 0; i < world.countries.size(); ++i) {
-    world.countries[i].military.manpower = add_sat(world.countries[i].military.manpower, people[i] / 36500);
+    world.countries[i].military.manpower = to_u64_sat(world.countries[i].military.manpower + people[i] / 36500);
   }
 }
 

@@ -16,7 +16,6 @@
 #include "sim/geo.hpp"
 #include "sim/military.hpp"
 #include "sim/report.hpp"
-#include "sim/saturate.hpp"
 #include "sim/war.hpp"
 #include "sim/world.hpp"
 
@@ -53,14 +52,16 @@ Band band_of(const WorldState& world, const Army& army) {
 bool odds_hold(const Geography& geo, const Content& content, const std::vector<const Division*>& attackers,
                const std::vector<const Division*>& defenders, ProvinceId province, std::uint64_t threshold) {
   if (defenders.empty()) return true;
-  std::uint64_t attack = 0;
-  for (const Division* d : attackers) attack = add_sat(attack, war::attack_power(*d));
-  std::uint64_t defense = 0;
-  for (const Division* d : defenders) defense = add_sat(defense, war::defense_power(*d));
+  // Powers can stand at the top of 64 bits: they are summed and the odds compared exactly, in
+  // 128 bits, so two sides past the top still weigh what they are. A × 1000 ≥ D × threshold
+  // holds exactly when A × 1000 / D, rounded down, reaches the threshold, and the quotient
+  // cannot wrap whatever the threshold.
+  unsigned __int128 attack = 0;
+  for (const Division* d : attackers) attack += war::attack_power(*d);
+  unsigned __int128 defense = 0;
+  for (const Division* d : defenders) defense += war::defense_power(*d);
   const std::uint64_t terrain = content.terrain_def(geo.province(province).terrain).defense;
-  // Powers can stand at the top of 64 bits; the odds are compared exactly.
-  return static_cast<unsigned __int128>(war::terrain_reduced(attack, terrain)) * 1000 >=
-         static_cast<unsigned __int128>(defense) * threshold;
+  return defense == 0 || war::terrain_reduced(attack, terrain) * 1000 / defense >= threshold;
 }
 
 // A province of a hold order's line that the country controls: its threat score and the

@@ -161,11 +161,14 @@ void populate_provinces(const Geography& geo, const Content& content, const Poli
   for (const ProvinceGeo& p : geo.provinces) {
     const std::uint64_t roll = 60 + rng.below(81);
     const std::uint64_t density = content.terrain_def(p.terrain).density;
-    std::uint64_t population = mul_sat(mul_sat(p.area, density), roll) / 25;
-    if (p.coastal) population = mul_sat(population, 13) / 10;
-    if (is_capital_province[p.id.index()]) population = mul_sat(population, 3);
+    // Each step rounded down in turn, worked whole in 128 bits, which the area, the density and
+    // the small factors cannot pass, so that a dense terrain is divided exactly; only the
+    // result saturates.
+    unsigned __int128 population = static_cast<unsigned __int128>(p.area) * density * roll / 25;
+    if (p.coastal) population = population * 13 / 10;
+    if (is_capital_province[p.id.index()]) population *= 3;
     ProvinceState& ps = out[p.id.index()];
-    ps.population = population;
+    ps.population = to_u64_sat(population);
     if (p.state && p.state->index() < pol.owners.size()) {
       ps.owner = pol.owners[p.state->index()];
       ps.controller = ps.owner;
@@ -232,8 +235,9 @@ void equip_country(const Geography& geo, const Content& content, WorldState& wor
   const std::vector<StateId> owned = economy::owned_states(geo, world, id);
   const std::uint32_t military = economy::industry(content, world, owned).military;
 
-  std::uint64_t population = 0;
-  for (ProvinceId p : world.owned_by(id)) population = add_sat(population, world.province(p).population);
+  // Exact, in 128 bits, as the stocks and the manpower divide it; each result saturates.
+  unsigned __int128 population = 0;
+  for (ProvinceId p : world.owned_by(id)) population += world.province(p).population;
 
   Country& country = world.country(id);
   Economy& economy = country.economy;
@@ -254,9 +258,9 @@ void equip_country(const Geography& geo, const Content& content, WorldState& wor
     }
   }
   for (std::size_t e = 0; e < content.equipment.size() && e < economy.equipment.size(); ++e) {
-    economy.equipment[e] = mul_sat(content.equipment[e].start_stock_per_million, population) / 1'000'000;
+    economy.equipment[e] = mul_wide_div_sat(content.equipment[e].start_stock_per_million, population, 1'000'000);
   }
-  country.military.manpower = population / 100;
+  country.military.manpower = to_u64_sat(population / 100);
 
   // Country records may have been built without templates by a caller's own content: no
   // division can be raised then.
@@ -276,7 +280,7 @@ void equip_country(const Geography& geo, const Content& content, WorldState& wor
   });
   if (places.empty()) return;
 
-  const std::uint32_t count = start_division_count(population);
+  const std::uint32_t count = start_division_count(to_u64_sat(population));
   for (std::uint32_t i = 0; i < count; ++i) {
     world.spawn_division(id, template_index, places[i % places.size()], 0);
   }

@@ -26,11 +26,12 @@ constexpr std::uint64_t kDamageDenominator = 100000;
 void take_damage(Division& d, std::uint64_t base) {
   // Armour takes off 0.4 of its permille; a share above 2500 would turn the factor negative,
   // which content outside the intended bounds cannot be allowed to wrap into a huge hit.
+  // A share may stand at the top of 64 bits, so the hit is taken in 128.
   const std::uint64_t shielded = d.template_.stats.armor_permille * 4 / 10;
   const std::uint64_t factor = shielded >= 1000 ? 0 : 1000 - shielded;
-  const std::uint64_t h = factor * base;
-  const std::uint64_t org_loss = h / 1000;
-  const std::uint64_t str_loss = h / 5000;
+  const unsigned __int128 h = static_cast<unsigned __int128>(factor) * base;
+  const unsigned __int128 org_loss = h / 1000;
+  const unsigned __int128 str_loss = h / 5000;
   d.organization = org_loss >= d.organization ? 0 : d.organization - static_cast<std::uint32_t>(org_loss);
   d.strength = str_loss >= d.strength ? 0 : d.strength - static_cast<std::uint32_t>(str_loss);
 }
@@ -77,18 +78,21 @@ std::vector<Division*> resolve(WorldState& world, const Battlefield& field, cons
   return out;
 }
 
-// Both sides strike at once: the powers are taken before any damage is dealt.
+// Both sides strike at once: the powers are taken before any damage is dealt. A side's power
+// is summed exactly, in 128 bits, and its damage worked out whole before it is shared out, so
+// a side past the top of 64 bits does not deal less than it should; each share saturates.
 void exchange_blows(const std::vector<Division*>& attackers, std::size_t ea, const std::vector<Division*>& defenders,
                     std::size_t ed, const TerrainDef& terrain) {
-  std::uint64_t att = 0;
-  for (std::size_t i = 0; i < ea; ++i) att = add_sat(att, attack_power(*attackers[i]));
-  std::uint64_t def = 0;
-  for (std::size_t i = 0; i < ed; ++i) def = add_sat(def, defense_power(*defenders[i]));
+  using Wide = unsigned __int128;
+  Wide att = 0;
+  for (std::size_t i = 0; i < ea; ++i) att += attack_power(*attackers[i]);
+  Wide def = 0;
+  for (std::size_t i = 0; i < ed; ++i) def += defense_power(*defenders[i]);
 
   const std::uint64_t to_defender =
-      mul_div_sat(terrain_reduced(att, terrain.defense), kDamageNumerator, kDamageDenominator) / ed;
+      to_u64_sat(terrain_reduced(att, terrain.defense) * kDamageNumerator / kDamageDenominator / ed);
   for (std::size_t i = 0; i < ed; ++i) take_damage(*defenders[i], to_defender);
-  const std::uint64_t to_attacker = mul_div_sat(def, kDamageNumerator, kDamageDenominator) / ea;
+  const std::uint64_t to_attacker = to_u64_sat(def * kDamageNumerator / kDamageDenominator / ea);
   for (std::size_t i = 0; i < ea; ++i) take_damage(*attackers[i], to_attacker);
 }
 
@@ -185,10 +189,9 @@ std::uint64_t defense_power(const Division& d) {
                                                          : static_cast<std::uint64_t>(sum);
 }
 
-std::uint64_t terrain_reduced(std::uint64_t power, std::uint64_t terrain_defense) {
+unsigned __int128 terrain_reduced(unsigned __int128 power, std::uint64_t terrain_defense) {
   const unsigned __int128 open = terrain_defense >= 1000 ? 0 : 1000 - terrain_defense;
-  // The product may pass 64 bits only for absurd content; the quotient never exceeds the power.
-  return static_cast<std::uint64_t>(power * open / 1000);
+  return power * open / 1000;
 }
 
 std::vector<Battle> find_battles(const WorldState& world) {

@@ -25,8 +25,9 @@ std::uint64_t defense_power(const Division& division);
 // The part of an attack's power that gets past the defended province's terrain (its defence in
 // permille), rounded down. A defence of 1000 or more, which content may set, blocks the attack
 // completely instead of turning the factor negative. Shared by the battles and by every planner
-// that weighs the odds of an attack, so they all agree on what terrain does.
-std::uint64_t terrain_reduced(std::uint64_t power, std::uint64_t terrain_defense);
+// that weighs the odds of an attack, so they all agree on what terrain does. The power is a sum
+// of division powers, kept whole in 128 bits; any sum below 2^118 is reduced exactly.
+unsigned __int128 terrain_reduced(unsigned __int128 power, std::uint64_t terrain_defense);
 
 // The battles of this hour, found on the positions at its start: every ready, moving division
 // whose next province holds ready enemies attacks it. Reads only.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,6 +22,7 @@
 #include "sim/orders.hpp"
 #include "sim/report.hpp"
 #include "sim/sim.hpp"
+#include "sim/war.hpp"
 #include "sim/world.hpp"
 #include "support/fixture.hpp"
 
@@ -34,6 +36,17 @@ using fixture::prov;
 
 constexpr std::uint32_t kInfantry = 0;  // template positions of the base-like content
 constexpr std::uint32_t kArmored = 2;
+
+constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+
+// A ready division whose template attack and defence stand at the top of 64 bits, so that its
+// attack power and its defence power are both the top value.
+DivisionId add_huge_division(fixture::World& w, CountryId country, ProvinceId where) {
+  const DivisionId id = w.add_division(country, where);
+  w.division(id).template_.stats.attack = kTop;
+  w.division(id).template_.stats.defense = kTop;
+  return id;
+}
 
 GameDate at(std::int32_t year, std::uint32_t month, std::uint32_t day, std::int64_t hour = 0) {
   GameDate d = GameDate::from_ymd(year, month, day);
@@ -258,6 +271,24 @@ TEST(AiProduction, LinesWithoutResourcesFallBackToTheFirstEquipment) {
   }
 }
 
+TEST(AiProduction, ReserveDaysOfAHugeNeedAreCountedExactly) {
+  // Artillery's need of resource 0 is changed; a full store of it covers 60 days of the need
+  // only while 60 x need <= 2^64 - 1, worked out exactly.
+  using Wide = unsigned __int128;
+  const auto set = [](std::uint16_t e, std::uint32_t n) { return Command(SetProduction{kAldoria, EquipmentId(e), n}); };
+  for (const std::uint64_t need : {std::uint64_t{2}, kTop / 60, kTop / 60 + 1}) {
+    Content content = *weighted({40, 25, 15, 20});
+    content.equipment[1].resources[0] = need;
+    fixture::World w = fixture::World::small(std::make_shared<const Content>(std::move(content)));
+    w.world.country(kAldoria).economy.stockpile = {kTop, 0, kTop, 0};
+    w.world.states[0].deposits = {0, 0, 0, 0};
+    const bool covered = Wide{kTop} >= 60 * Wide{need};
+    const std::vector<Command> expected =
+        covered ? std::vector<Command>{set(0, 1), set(1, 1)} : std::vector<Command>{set(0, 2)};
+    EXPECT_EQ(only<SetProduction>(plan_economy(w, kAldoria)), expected) << need;
+  }
+}
+
 // The production plan as a literal reading of the rules: free factories handed out one at a
 // time, then one exchange.
 std::vector<std::uint64_t> reference_plan(const std::vector<std::uint32_t>& weights, std::uint64_t mil,
@@ -370,6 +401,13 @@ TEST(AiConstruction, WhatIsBuiltAndWhere) {
          w.world.states[0].deposits = {1, 1, 0, 0};
        },
        {build(1, kRoads)}},
+      {"deposits summed past the top of 64 bits still rank as they are",
+       [](fixture::World& w) {
+         for (StateData& s : w.world.states) s.civilian_factories = 7;
+         w.world.states[0].deposits = {kTop, 1, 0, 0};
+         w.world.states[1].deposits = {kTop, kTop, 0, 0};
+       },
+       {build(1, kRoads)}},
       {"at war without slots: roads, never civilian factories",
        [](fixture::World& w) {
          w.declare_war(kCendra, kAldoria);
@@ -443,6 +481,36 @@ TEST(AiRecruitment, TemplateAndPlace) {
        RecruitDivision{kBorvia, kArmored, prov(3)}},
       {"twice the manpower (6500 for the line)", *high,
        [](fixture::World& w) { w.world.country(kBorvia).military.manpower = 12999; }, std::nullopt},
+      // The margins are exact: 2 x (2^63 - 1) fits under the top of 64 bits, 2 x 2^63 does not;
+      // 3 x 0xAAAAAAAAAAAAAAAA / 2 is the top, 3 x 0xAAAAAAAAAAAAAAAC / 2 passes it.
+      {"twice a need of 2^63 - 1 is within the top", *high,
+       [](fixture::World& w) {
+         Country& c = w.world.country(kBorvia);
+         c.military.manpower = kTop;
+         c.military.templates[kInfantry].stats.manpower = kTop / 2;
+       },
+       RecruitDivision{kBorvia, kInfantry, prov(3)}},
+      {"twice a need of 2^63 passes the top", *high,
+       [](fixture::World& w) {
+         Country& c = w.world.country(kBorvia);
+         c.military.manpower = kTop;
+         c.military.templates[kInfantry].stats.manpower = kTop / 2 + 1;
+       },
+       std::nullopt},
+      {"half as much again of a need up to two thirds of the top", *low,
+       [](fixture::World& w) {
+         Country& c = w.world.country(kBorvia);
+         c.economy.equipment[3] = kTop;
+         c.military.templates[kArmored].stats.equipment[3] = 0xAAAAAAAAAAAAAAAAu;
+       },
+       RecruitDivision{kBorvia, kArmored, prov(3)}},
+      {"half as much again of a larger need passes the top", *low,
+       [](fixture::World& w) {
+         Country& c = w.world.country(kBorvia);
+         c.economy.equipment[3] = kTop;
+         c.military.templates[kArmored].stats.equipment[3] = 0xAAAAAAAAAAAAAAACu;
+       },
+       RecruitDivision{kBorvia, kInfantry, prov(3)}},
       {"no template", *low, [](fixture::World& w) { w.world.country(kBorvia).military.templates.clear(); },
        std::nullopt},
       {"captured capital: the seat of the first held state", *high,
@@ -541,6 +609,22 @@ TEST(AiWar, TargetIsTheWeakestNeighbourUnderHalfTheStrength) {
          w.add_division(kCendra, prov(9));
        },
        {DeclareWar{kBorvia, kAldoria}}},
+      // Each of these divisions has the top power twice (attack and defence), so strengths are
+      // sums past 64 bits: 6 x top against 2 x top and 4 x top, then 10 x top against 4 and 2.
+      {"strengths past the top of 64 bits: under half",
+       [](fixture::World& w) {
+         for (int i = 0; i < 3; ++i) add_huge_division(w, kBorvia, prov(3));
+         add_huge_division(w, kAldoria, prov(1));
+         for (int i = 0; i < 2; ++i) add_huge_division(w, kCendra, prov(9));
+       },
+       {DeclareWar{kBorvia, kAldoria}}},
+      {"strengths past the top of 64 bits: the weaker of two",
+       [](fixture::World& w) {
+         for (int i = 0; i < 5; ++i) add_huge_division(w, kBorvia, prov(3));
+         for (int i = 0; i < 2; ++i) add_huge_division(w, kAldoria, prov(1));
+         add_huge_division(w, kCendra, prov(9));
+       },
+       {DeclareWar{kBorvia, kCendra}}},
       {"divisions in training do not count",
        [](fixture::World& w) {
          for (int i = 0; i < 3; ++i) w.add_division(kBorvia, prov(3), kInfantry, 1);
@@ -817,6 +901,40 @@ TEST(AiAttack, ADefendedProvinceByAllOrNoneAndTerrainAbove1000Blocks) {
         c.attack ? std::vector<Command>{move(kWest, d[0], 4), move(kWest, d[1], 4), move(kWest, d[2], 4)}
                  : std::vector<Command>{};
     EXPECT_EQ(plan_attacks(w, kWest), expected) << c.terrain_defense << " " << c.defenders;
+  }
+}
+
+TEST(AiAttack, SidesPastTheTopOf64BitsWeighWhatTheyAre) {
+  // Divisions at the top power sum past 64 bits; the odds 2 x A >= 3 x Dv are weighed on the
+  // exact sums (plains: no terrain defence).
+  using Wide = unsigned __int128;
+  struct Case {
+    int attackers;
+    int defenders;
+    bool huge;
+    bool attack;
+  };
+  const std::vector<Case> cases = {{3, 1, false, true}, {2, 1, false, false}, {2, 1, true, true},
+                                   {3, 2, true, true},  {1, 1, true, false},  {4, 3, true, false}};
+  for (const Case& c : cases) {
+    fixture::World w = attack_world();
+    std::vector<DivisionId> d;
+    for (int i = 0; i < c.attackers; ++i) {
+      d.push_back(c.huge ? add_huge_division(w, kWest, prov(3)) : w.add_division(kWest, prov(3)));
+    }
+    DivisionId defender{};
+    for (int i = 0; i < c.defenders; ++i) {
+      defender = c.huge ? add_huge_division(w, kEast, prov(4)) : w.add_division(kEast, prov(4));
+    }
+    ASSERT_EQ(w.content->terrain_def(Terrain::Plains).defense, 0u);
+    const Wide attack = Wide{war::attack_power(w.division(d.front()))} * c.attackers;
+    const Wide defence = Wide{war::defense_power(w.division(defender))} * c.defenders;
+    ASSERT_EQ(2 * attack >= 3 * defence, c.attack);
+    std::vector<Command> expected;
+    if (c.attack) {
+      for (const DivisionId id : d) expected.push_back(move(kWest, id, 4));
+    }
+    EXPECT_EQ(plan_attacks(w, kWest), expected) << c.attackers << " against " << c.defenders << " " << c.huge;
   }
 }
 

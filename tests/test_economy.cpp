@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -402,6 +404,58 @@ TEST_F(EconomyFixture, EarlierLinesAreServedFirst) {
   EXPECT_EQ(economy(kA).stockpile, (std::vector<std::uint64_t>{0, 99}));
 }
 
+// Outputs and needs far beyond the base pack's: the day is worked out whole, so that a result
+// that fits in 64 bits is the exact one and not what a saturated product leaves of it.
+TEST_F(EconomyFixture, HugeOutputsAndNeedsGiveTheExactDay) {
+  using Wide = unsigned __int128;
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::uint32_t kTop32 = std::numeric_limits<std::uint32_t>::max();
+  struct Case {
+    const char* what;
+    std::uint64_t output;  // the rules' factory output
+    std::uint32_t factories;
+    std::uint32_t efficiency;
+    std::uint64_t cost;
+    std::uint64_t steel;  // needed per factory
+    std::uint64_t stock;  // of steel
+    std::uint64_t units;  // finished
+  };
+  const std::vector<Case> cases = {
+      {"the base values", 4500, 1, 300, 500, 1, 100, 2},
+      {"an output whose product with the factories passes 64 bits", std::uint64_t{1} << 61, 10, 300, 500, 0, 0,
+       13835058055282163},
+      {"a need past 64 bits, a quarter of it in store", 4500, 8, 1000, 500, std::uint64_t{1} << 62,
+       std::uint64_t{1} << 63, 18},
+      {"everything at the top: only the count saturates", kTop, kTop32, kTop32, 7, 0, 0, kTop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    content.rules.factory_output = c.output;
+    content.equipment[0].cost = c.cost;
+    content.equipment[0].resources = {c.steel, 0};
+    state(kS0).military_factories = c.factories;
+    Economy& e = economy(kA);
+    e.lines[0] = ProductionLine{c.factories, c.efficiency, 0, 1000, 0};
+    e.stockpile = {c.stock, 0};
+    e.equipment = {0, 0};
+    run_day();
+
+    // The day as the rules state it, in exact arithmetic.
+    const Wide need = Wide{c.steel} * c.factories;
+    const Wide ratio = need == 0 ? 1000 : std::min<Wide>(Wide{c.stock} * 1000 / need, 1000);
+    const Wide made = Wide{c.output} * c.factories * c.efficiency / 1000 * ratio / 1000;
+    const Wide units = std::min<Wide>(made / c.cost, kTop);
+    ASSERT_EQ(units, c.units);
+    const ProductionLine& line = e.lines[0];
+    EXPECT_EQ(line.supply, ratio);
+    EXPECT_EQ(line.last_output, units);
+    EXPECT_EQ(line.progress, made % c.cost);
+    EXPECT_EQ(e.equipment[0], units);
+    EXPECT_EQ(e.stockpile[0], c.stock - need * ratio / 1000);
+    EXPECT_EQ(e.demand[0], std::min<Wide>(need, kTop));
+  }
+}
+
 TEST_F(EconomyFixture, EfficiencyGrowsByAFiftiethOfTheGapWhileTheLineRuns) {
   struct Case {
     std::uint32_t efficiency;
@@ -446,6 +500,26 @@ TEST_F(EconomyFixture, AShortageIsReportedOnceAndClearsAtAWeeksDemand) {
     const std::vector<Event> expected = days[d].event ? std::vector<Event>{Event(steel)} : std::vector<Event>{};
     EXPECT_EQ(report.events, expected) << "day " << d;
     EXPECT_EQ(economy(kA).short_[0], days[d].flag) << "day " << d;
+  }
+}
+
+TEST_F(EconomyFixture, AWeeksDemandIsCountedExactlyAgainstAFullStore) {
+  // The tank line needs oil it cannot get, so it runs at ratio 0 and leaves the steel, stored
+  // at the top of 64 bits, untouched; its steel demand is the per-factory need.
+  using Wide = unsigned __int128;
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+  const std::vector<std::uint64_t> demands = {2, kTop / 7, kTop / 7 + 1, kTop};
+  state(kS0).military_factories = 1;
+  for (const std::uint64_t demand : demands) {
+    content.equipment[1].resources = {demand, 1};
+    Economy& e = economy(kA);
+    e.lines[1].factories = 1;
+    e.stockpile = {kTop, 0};
+    e.short_ = {true, false};
+    run_day();
+    ASSERT_EQ(e.stockpile[0], kTop) << demand;
+    ASSERT_EQ(e.demand[0], demand);
+    EXPECT_EQ(e.short_[0], Wide{kTop} < 7 * Wide{demand}) << demand;
   }
 }
 

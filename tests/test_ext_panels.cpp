@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +207,20 @@ TEST_F(ExtPanels, ArmyInfoShowsTemplatesWithTheirCostsAndTheDivisionsInTraining)
     EXPECT_EQ(text(r["rejected"]) == "PackedStringArray[]", c.flags == "true true") << text(r["rejected"]);
   }
   EXPECT_EQ(node.call("army_info", {Variant(-1)}).errors.size(), 1u);
+}
+
+TEST_F(ExtPanels, ASpeedAtTheTopOf64BitsIsShownInWholeKilometres) {
+  // A pixel is about 5 km: speed x 5 / 1000, worked out whole.
+  using Wide = unsigned __int128;
+  Template fast = Template::create(*w.content, "Fast", TemplateRole::custom, {1, 0, 0, 0});
+  w.world.countries[0].military.templates = {fast};
+  play();
+  for (const std::uint64_t speed : {std::uint64_t{800}, std::numeric_limits<std::uint64_t>::max()}) {
+    node->simulation().world.countries[0].military.templates[0].stats.speed = speed;
+    const godot::Dictionary t = static_cast<godot::Array>(
+        static_cast<godot::Dictionary>(call_ok(node, "army_info", {Variant(0)}))["templates"])[0];
+    EXPECT_EQ(text(t["speed_kmh"]), std::to_string(static_cast<std::uint64_t>(Wide{speed} * 5 / 1000))) << speed;
+  }
 }
 
 TEST_F(ExtPanels, DivisionInfoTellsWhereADivisionIsGoingAndWhetherItFights) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,55 @@ TEST_F(LogisticsFixture, FuelLimitsOnlyMotorizedDivisions) {
   world.countries[0].economy.stockpile = {3, 0};
   run_day();
   EXPECT_EQ(world.divisions[0].supply, 1000u);
+}
+
+// Capacities and needs far beyond the base pack's: the share of the capacity and the fuel burnt
+// are the exact ones, not what saturated products and sums leave of them.
+TEST_F(LogisticsFixture, HugeCapacitiesAndNeedsGiveTheExactShares) {
+  using Wide = unsigned __int128;
+  constexpr std::uint64_t k60 = std::uint64_t{1} << 60;
+  constexpr std::uint64_t k62 = std::uint64_t{1} << 62;
+  constexpr std::uint64_t k63 = std::uint64_t{1} << 63;
+  struct Case {
+    const char* what;
+    std::uint64_t per_infrastructure;
+    std::uint8_t infrastructure;  // of state 0
+    std::size_t divisions;        // all at the hub P0
+    std::uint64_t supply;         // each needs a day
+    std::uint64_t fuel;           // each burns a day
+    std::uint64_t fuel_stock;
+    std::uint32_t division_supply;
+  };
+  const std::vector<Case> cases = {
+      {"the base values, capacity shared", 15, 1, 30, 1, 0, 0, 500},
+      {"the base values, fuel short", 15, 1, 2, 1, 4, 5, 625},
+      {"a capacity past a 64-bit product", k62, 4, 1, k60, 0, 0, 1000},
+      {"a demand past 64 bits", k62, 4, 4, k63, 0, 0, 500},
+      {"a fuel need past 64 bits, a quarter of it in store", 15, 1, 4, 1, k63, k63, 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    content.rules.supply_per_infrastructure = c.per_infrastructure;
+    world.states[0].infrastructure = c.infrastructure;
+    world.divisions.clear();
+    for (std::size_t i = 0; i < c.divisions; ++i) {
+      Division& d = add_division(kA, 0, c.fuel);
+      d.template_.stats.supply = c.supply;
+    }
+    world.countries[0].economy.stockpile = {0, c.fuel_stock};
+    run_day();
+
+    // The shares as the rules state them, in exact arithmetic; the hub's own value is 1000.
+    const Wide demand = Wide{c.supply} * c.divisions;
+    const Wide capacity = Wide{c.per_infrastructure} * 1000 * c.infrastructure;
+    const Wide share = std::min<Wide>(capacity / demand, 1000);
+    const Wide burn = Wide{c.fuel} * c.divisions;
+    const Wide fuel_ratio = burn == 0 ? 1000 : std::min<Wide>(Wide{c.fuel_stock} * 1000 / burn, 1000);
+    const Wide expected = c.fuel > 0 ? std::min(share, fuel_ratio) : share;
+    ASSERT_EQ(expected, c.division_supply);
+    for (const Division& d : world.divisions) EXPECT_EQ(d.supply, expected);
+    EXPECT_EQ(world.countries[0].economy.stockpile[1], c.fuel_stock - fuel_ratio * burn / 1000);
+  }
 }
 
 TEST_F(LogisticsFixture, AttritionBelowTheThreshold) {

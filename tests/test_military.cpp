@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -331,6 +333,31 @@ TEST(Hourly, EventsInTheirOrder) {
   EXPECT_EQ(report.events[3], Event(CapitalFallen{kBorvia, kAldoria}));
   EXPECT_EQ(w.world.division(defender), nullptr);
   EXPECT_EQ(w.world.commanders.back().experience, 800u);
+}
+
+TEST(GrowManpower, PopulationsPastTheTopOf64BitsGiveTheirWholeShare) {
+  // The day's gain is the owned population / 36500, the population summed exactly over the
+  // provinces first; only the new manpower saturates.
+  using Wide = unsigned __int128;
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    std::uint64_t population;  // of every province
+    std::uint64_t manpower;    // Aldoria's before
+  };
+  const std::vector<Case> cases = {{500000, 100000}, {kTop, 0}, {kTop, kTop - 1000}};
+  for (const Case& c : cases) {
+    fixture::World w = fixture::World::small();
+    for (ProvinceState& p : w.world.provinces) p.population = c.population;
+    w.world.country(kAldoria).military.manpower = c.manpower;
+    military::grow_manpower(w.world);
+    Wide people = 0;
+    for (const ProvinceState& p : w.world.provinces) {
+      if (p.owner == kAldoria) people += p.population;
+    }
+    ASSERT_GT(people, 0u);
+    EXPECT_EQ(w.world.country(kAldoria).military.manpower, std::min<Wide>(c.manpower + people / 36500, kTop))
+        << c.population << " " << c.manpower;
+  }
 }
 
 TEST(RemoveDestroyed, RemovesInOrderWithEvents) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/sim.hpp"
+#include "sim/war.hpp"
 #include "support/fixture.hpp"
 
 namespace vardeck {
@@ -143,6 +145,52 @@ TEST(OrdersFavorable, OddsExactlyAtTheThresholdAreEnough) {
   const std::vector<const Division*> attackers = {w.world.division(attacker)};
   EXPECT_TRUE(orders::favorable(w.geo, *w.content, w.world, attackers, prov(7), 648));
   EXPECT_FALSE(orders::favorable(w.geo, *w.content, w.world, attackers, prov(7), 649));
+}
+
+TEST(OrdersFavorable, SidesPastTheTopOf64BitsWeighWhatTheyAre) {
+  // A template attack (or defence) at the top of 64 bits gives a division the top power; the
+  // powers of several such divisions sum past 64 bits, and the odds are weighed on the sums.
+  using Wide = unsigned __int128;
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    std::size_t attackers;
+    std::size_t defenders;
+    bool huge;
+    std::uint64_t threshold;
+    bool favorable;
+  };
+  const std::vector<Case> cases = {
+      {2, 1, false, 1200, true}, {2, 1, false, 1500, false},  // 54000 against 41000
+      {2, 1, true, 1500, true},  {2, 1, true, 2000, true},   {2, 1, true, 2001, false},
+      {3, 2, true, 1500, true},  {3, 2, true, 1501, false},  {1, 1, true, 1001, false},
+  };
+  for (const Case& c : cases) {
+    fixture::World w = fixture::World::small();
+    w.declare_war(kAldoria, kBorvia);
+    for (std::size_t i = 0; i < c.defenders; ++i) {
+      const DivisionId d = w.add_division(kBorvia, prov(7));
+      if (c.huge) w.division(d).template_.stats.defense = kTop;
+    }
+    std::vector<const Division*> attackers;
+    for (std::size_t i = 0; i < c.attackers; ++i) {
+      const DivisionId d = w.add_division(kAldoria, prov(5));
+      if (c.huge) w.division(d).template_.stats.attack = kTop;
+      attackers.push_back(w.world.division(d));
+    }
+    const Division& defender = *orders::enemies_at(w.world, prov(7), kAldoria).front();
+    if (c.huge) {
+      ASSERT_EQ(war::attack_power(*attackers.front()), kTop);
+      ASSERT_EQ(war::defense_power(defender), kTop);
+    }
+    // The odds as the rules state them, in exact arithmetic.
+    const Wide terrain = w.content->terrain_def(w.geo.province(prov(7)).terrain).defense;
+    const Wide attack = Wide{war::attack_power(*attackers.front())} * c.attackers * (1000 - terrain) / 1000;
+    const Wide defense = Wide{war::defense_power(defender)} * c.defenders;
+    const bool exact = attack * 1000 >= defense * c.threshold;
+    ASSERT_EQ(exact, c.favorable);
+    EXPECT_EQ(orders::favorable(w.geo, *w.content, w.world, attackers, prov(7), c.threshold), c.favorable)
+        << c.attackers << " against " << c.defenders << (c.huge ? " at the top" : "") << ", threshold " << c.threshold;
+  }
 }
 
 TEST(OrdersHold, SharesDivisionsByThreatWithLeftoversToLargestRemainder) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -293,6 +294,62 @@ TEST_F(HandMadeStart, ProvincesOwnersAndPopulations) {
       explained = pop == ps.population;
     }
     EXPECT_TRUE(explained) << "province " << p.id.value << " population " << ps.population;
+  }
+}
+
+TEST(HandMadeMap, DensePopulationsAreWorkedOutWhole) {
+  // Densities far beyond the base pack's: each step of a province's population and of a
+  // country's stocks and manpower is taken exactly, and only a result past 64 bits saturates.
+  // At a density of 2^64 / 8000 a 2000-pixel province has 2^64 x roll / 100 people before its
+  // factors: exact below a roll of 100, although area x density x roll passes 64 bits.
+  using Wide = unsigned __int128;
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    const char* what;
+    std::optional<std::uint64_t> density;            // of every land terrain; none: the base pack's
+    std::optional<std::uint64_t> stock_per_million;  // of every equipment; none: the base pack's
+  };
+  const std::vector<Case> cases = {{"the base densities", std::nullopt, std::nullopt},
+                                   {"a density whose product passes 64 bits", kTop / 8000, std::nullopt},
+                                   {"the top density", kTop, std::nullopt},
+                                   {"stocks whose product passes 128 bits", kTop, kTop}};
+  const Geography g = make_map(three_islands(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Content content = base();
+    if (c.density) {
+      for (TerrainDef& t : content.terrain) {
+        if (t.density > 0) t.density = *c.density;
+      }
+    }
+    if (c.stock_per_million) {
+      for (EquipmentDef& e : content.equipment) e.start_stock_per_million = *c.stock_per_million;
+    }
+    const WorldState w = scenario::initial_state(g, content);
+    std::set<ProvinceId> capitals;
+    for (const Country& country : w.countries) capitals.insert(country.capital);
+    for (const ProvinceGeo& p : g.provinces) {
+      bool explained = false;
+      for (std::uint64_t roll = 60; roll <= 140 && !explained; ++roll) {
+        Wide pop = Wide{p.area} * content.terrain_def(p.terrain).density * roll / 25;
+        if (p.coastal) pop = pop * 13 / 10;
+        if (capitals.count(p.id)) pop *= 3;
+        explained = std::min<Wide>(pop, kTop) == w.province(p.id).population;
+      }
+      EXPECT_TRUE(explained) << "province " << p.id.value << " population " << w.province(p.id).population;
+    }
+    for (const Country& country : w.countries) {
+      Wide people = 0;
+      for (const ProvinceId p : w.owned_by(country.id)) people += w.province(p).population;
+      for (std::size_t e = 0; e < content.equipment.size(); ++e) {
+        // A product past 128 bits has a quotient past 64 bits: the top.
+        const std::uint64_t per_million = content.equipment[e].start_stock_per_million;
+        const bool past = per_million != 0 && people > ~Wide{0} / per_million;
+        const Wide stock = past ? kTop : std::min<Wide>(per_million * people / 1'000'000, kTop);
+        EXPECT_EQ(country.economy.equipment[e], stock) << "country " << country.id.value << " equipment " << e;
+      }
+      EXPECT_EQ(country.military.manpower, std::min<Wide>(people / 100, kTop)) << "country " << country.id.value;
+    }
   }
 }
 
