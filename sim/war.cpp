@@ -27,7 +27,7 @@ void take_damage(Division& d, std::uint64_t base) {
   // Armour takes off 0.4 of its permille; a share above 2500 would turn the factor negative,
   // which content outside the intended bounds cannot be allowed to wrap into a huge hit.
   // A share may stand at the top of 64 bits, so the hit is taken in 128.
-  const std::uint64_t shielded = d.template_.stats.armor_permille * 4 / 10;
+  const std::uint64_t shielded = mul_sat(d.template_.stats.armor_permille, 4) / 10;
   const std::uint64_t factor = shielded >= 1000 ? 0 : 1000 - shielded;
   const unsigned __int128 h = static_cast<unsigned __int128>(factor) * base;
   const unsigned __int128 org_loss = h / 1000;

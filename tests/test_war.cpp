@@ -125,6 +125,21 @@ TEST_F(PlainsBattle, ArmourAndTerrainSoftenTheBlows) {
   EXPECT_EQ(strain(w, attacker), (Strain{991, 999}));
 }
 
+TEST(Armour, PastTheTopOfTheScaleItStopsEveryHit) {
+  // An armour share of 2^62 or more, from a hand-made world or a save, must shield fully
+  // rather than wrap round into no armour at all.
+  for (const std::uint64_t armor : {std::uint64_t{2500}, std::uint64_t{1} << 62, UINT64_MAX}) {
+    fixture::World fresh = fixture::World::small();
+    fresh.declare_war(kBorvia, kAldoria);
+    const DivisionId defender = fresh.add_division(kAldoria, prov(1), 2);
+    fresh.division(defender).template_.stats.armor_permille = armor;
+    const DivisionId attacker = fresh.add_division(kBorvia, prov(2));
+    march(fresh, attacker, prov(1));
+    resolve(fresh, war::find_battles(fresh.world));
+    EXPECT_EQ(strain(fresh, defender), (Strain{1000, 1000})) << armor;
+  }
+}
+
 TEST(TerrainReduced, DefenceOf1000OrMoreBlocksInsteadOfWrapping) {
   struct Case {
     std::uint64_t power;
