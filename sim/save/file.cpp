@@ -117,4 +117,32 @@ std::optional<std::string> replace_file(const std::string& path, std::string_vie
   return flush_folder(dir);
 }
 
+Result<std::string, ReadFailure> read_regular_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return err(ReadFailure{false, system_text(errno)});
+  const auto fail = [fd](bool not_regular, std::string why) {
+    ::close(fd);
+    return err(ReadFailure{not_regular, std::move(why)});
+  };
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(false, system_text(errno));
+  if (S_ISDIR(info.st_mode)) return fail(true, system_text(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(true, "not a regular file");
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string data;
+  if (info.st_size > 0) data.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(false, system_text(errno));
+    }
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
 }  // namespace vardeck::save

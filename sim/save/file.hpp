@@ -32,4 +32,16 @@ struct TemporaryFile {
 };
 Result<TemporaryFile, std::string> create_temporary(const std::string& folder);
 
+// Why a whole file could not be read: the path names no regular file (a folder, a device, a
+// pipe), or the system refused to open or read it; why, in the system's words.
+struct ReadFailure {
+  bool not_regular = false;
+  std::string why;
+};
+
+// The whole text of the regular file at the path (links followed). It is opened without
+// blocking, so that a pipe with no writer cannot hang the caller, and only a plain file is read
+// (a device such as /dev/zero would never end).
+Result<std::string, ReadFailure> read_regular_file(const std::string& path);
+
 }  // namespace vardeck::save

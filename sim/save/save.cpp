@@ -1,11 +1,6 @@
 // The save file: its texts, its encoding and decoding, and writing and reading it whole.
 #include "sim/save.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -31,8 +26,6 @@ std::string pack_list(const std::vector<std::pair<std::string, std::string>>& pa
   return out;
 }
 
-SaveError io_error(int error) { return SaveError::Io{std::system_category().message(error)}; }
-
 // The system takes paths as C strings: one with a NUL in it would name another file.
 std::optional<SaveError> refuse_path(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return SaveError::Io{"path contains a NUL character"};
@@ -40,38 +33,9 @@ std::optional<SaveError> refuse_path(std::string_view path) {
 }
 
 Result<std::string, SaveError> read_file(const std::string& path) {
-  // Opened without blocking, so that a pipe with no writer cannot hang the caller; only a
-  // plain file is read (a device such as /dev/zero would never end).
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return err(io_error(errno));
-  std::string data;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return err(io_error(error));
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    if (S_ISDIR(info.st_mode)) return err(io_error(EISDIR));
-    return err(SaveError(SaveError::Io{"not a regular file"}));
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (info.st_size > 0) data.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return err(io_error(error));
-    }
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return data;
+  auto read = save::read_regular_file(path);
+  if (!read) return err(SaveError(SaveError::Io{std::move(read.error().why)}));
+  return std::move(read).value();
 }
 
 }  // namespace

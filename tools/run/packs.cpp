@@ -1,6 +1,5 @@
 #include "packs.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "sim/base_pack.hpp"
 #include "sim/content/load.hpp"
 #include "sim/result.hpp"
+#include "sim/save/file.hpp"
 
 namespace vardeck::run {
 namespace {
@@ -48,30 +48,10 @@ Result<FolderFile, std::string> read_folder_file(const fs::path& path) {
     return FolderFile{std::nullopt, dangling ? "a symbolic link to nothing" : system_text(error)};
   }
   if (auto why = not_regular(info.st_mode)) return FolderFile{std::nullopt, std::move(*why)};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return err("cannot read " + name + ": " + system_text(errno));
-  const auto fail = [&](int error) {
-    ::close(fd);
-    return err("cannot read " + name + ": " + system_text(error));
-  };
-  if (::fstat(fd, &info) != 0) return fail(errno);
-  if (auto why = not_regular(info.st_mode)) {
-    ::close(fd);
-    return FolderFile{std::nullopt, std::move(*why)};
-  }
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return FolderFile{std::move(text), {}};
+  auto read = save::read_regular_file(path.string());
+  if (read) return FolderFile{std::move(read).value(), {}};
+  if (read.error().not_regular) return FolderFile{std::nullopt, std::move(read.error().why)};
+  return err("cannot read " + name + ": " + read.error().why);
 }
 
 // A pack as a script hands it over: every .toml file of the folder (not its subfolders), by
