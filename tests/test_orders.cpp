@@ -171,12 +171,14 @@ TEST(OrdersFavorable, SidesPastTheTopOf64BitsWeighWhatTheyAre) {
       const DivisionId d = w.add_division(kBorvia, prov(7));
       if (c.huge) w.division(d).template_.stats.defense = kTop;
     }
-    std::vector<const Division*> attackers;
+    // Every division raised first: raising one may move the others.
+    std::vector<DivisionId> raised;
     for (std::size_t i = 0; i < c.attackers; ++i) {
-      const DivisionId d = w.add_division(kAldoria, prov(5));
-      if (c.huge) w.division(d).template_.stats.attack = kTop;
-      attackers.push_back(w.world.division(d));
+      raised.push_back(w.add_division(kAldoria, prov(5)));
+      if (c.huge) w.division(raised.back()).template_.stats.attack = kTop;
     }
+    std::vector<const Division*> attackers;
+    for (const DivisionId d : raised) attackers.push_back(w.world.division(d));
     const Division& defender = *orders::enemies_at(w.world, prov(7), kAldoria).front();
     if (c.huge) {
       ASSERT_EQ(war::attack_power(*attackers.front()), kTop);
