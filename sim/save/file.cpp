@@ -63,6 +63,12 @@ std::optional<std::string> flush_folder(const std::filesystem::path& dir) {
   return system_text(error);
 }
 
+// Why a file of the kind in `mode` cannot be read whole; nothing for a regular file.
+std::optional<ReadFailure> refuse_kind(mode_t mode) {
+  if (S_ISREG(mode)) return std::nullopt;
+  return ReadFailure{ReadFailure::Kind::not_regular, S_ISDIR(mode) ? system_text(EISDIR) : "not a regular file"};
+}
+
 }  // namespace
 
 Result<TemporaryFile, std::string> create_temporary(const std::string& folder) {
@@ -118,16 +124,18 @@ std::optional<std::string> replace_file(const std::string& path, std::string_vie
 }
 
 Result<std::string, ReadFailure> read_regular_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return err(ReadFailure{false, system_text(errno)});
-  const auto fail = [fd](bool not_regular, std::string why) {
-    ::close(fd);
-    return err(ReadFailure{not_regular, std::move(why)});
-  };
+  using Kind = ReadFailure::Kind;
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return fail(false, system_text(errno));
-  if (S_ISDIR(info.st_mode)) return fail(true, system_text(EISDIR));
-  if (!S_ISREG(info.st_mode)) return fail(true, "not a regular file");
+  if (::stat(path.c_str(), &info) != 0) return err(ReadFailure{Kind::unresolved, system_text(errno)});
+  if (auto refused = refuse_kind(info.st_mode)) return err(std::move(*refused));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return err(ReadFailure{Kind::unreadable, system_text(errno)});
+  const auto fail = [fd](ReadFailure failure) {
+    ::close(fd);
+    return err(std::move(failure));
+  };
+  if (::fstat(fd, &info) != 0) return fail({Kind::unreadable, system_text(errno)});
+  if (auto refused = refuse_kind(info.st_mode)) return fail(std::move(*refused));
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string data;
   if (info.st_size > 0) data.reserve(static_cast<std::size_t>(info.st_size));
@@ -137,7 +145,7 @@ Result<std::string, ReadFailure> read_regular_file(const std::string& path) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(false, system_text(errno));
+      return fail({Kind::unreadable, system_text(errno)});
     }
     data.append(buffer, static_cast<std::size_t>(n));
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Writing a whole file so that an older one in its place is never lost: the save writer's rule,
-// also used by programs that write other files the same way (the headless program's pictures).
+// also used by programs that write other files the same way (the headless program's pictures);
+// and reading a whole file without ever waiting on a pipe or a device.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,16 +33,19 @@ struct TemporaryFile {
 };
 Result<TemporaryFile, std::string> create_temporary(const std::string& folder);
 
-// Why a whole file could not be read: the path names no regular file (a folder, a device, a
-// pipe), or the system refused to open or read it; why, in the system's words.
+// Why a whole file could not be read, in the system's words: the path leads to no file (it
+// names nothing, or a loop of links, or a file on the way), it names no regular file (a folder,
+// a device, a pipe), or the system refused to open or read the file.
 struct ReadFailure {
-  bool not_regular = false;
+  enum class Kind { unresolved, not_regular, unreadable };
+  Kind kind = Kind::unreadable;
   std::string why;
 };
 
-// The whole text of the regular file at the path (links followed). It is opened without
-// blocking, so that a pipe with no writer cannot hang the caller, and only a plain file is read
-// (a device such as /dev/zero would never end).
+// The whole text of the regular file at the path (links followed). What the path names is
+// looked at before it is opened, so that a pipe is never opened and cannot hang the caller, and
+// only a plain file is read (a device such as /dev/zero would never end); the file is opened
+// without blocking and looked at again, for a file put in its place between.
 Result<std::string, ReadFailure> read_regular_file(const std::string& path);
 
 }  // namespace vardeck::save

@@ -1,7 +1,6 @@
 #include "packs.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,38 +19,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string system_text(int error) { return std::system_category().message(error); }
-
-// Why a file with the kind in `mode` is none a pack can be read from; nothing for a regular file.
-std::optional<std::string> not_regular(mode_t mode) {
-  if (S_ISREG(mode)) return std::nullopt;
-  if (S_ISDIR(mode)) return system_text(EISDIR);
-  return std::string("not a regular file");
-}
-
 // A file of a pack folder, links followed: its text or, when it is not a regular file, why not.
 struct FolderFile {
   std::optional<std::string> text;
   std::string odd;  // why there is no text
 };
 
-// Reads a file of a pack folder; the error says why a regular file could not be read. A pipe is
-// never opened, or the run could wait on it for ever: the file is looked at before it is
-// opened, and opened without blocking and looked at again, for a file put in its place between.
-Result<FolderFile, std::string> read_folder_file(const fs::path& path) {
-  const std::string name = path.filename().string();
+// A symbolic link whose chain ends in nothing (a loop of links is not one).
+bool dangling(const fs::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    const int error = errno;
-    struct stat link {};
-    const bool dangling = error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-    return FolderFile{std::nullopt, dangling ? "a symbolic link to nothing" : system_text(error)};
-  }
-  if (auto why = not_regular(info.st_mode)) return FolderFile{std::nullopt, std::move(*why)};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0 &&
+         errno == ENOENT;
+}
+
+// Reads a file of a pack folder; the error says why a regular file could not be read. A pipe is
+// never opened, or the run could wait on it for ever.
+Result<FolderFile, std::string> read_folder_file(const fs::path& path) {
+  using Kind = save::ReadFailure::Kind;
   auto read = save::read_regular_file(path.string());
   if (read) return FolderFile{std::move(read).value(), {}};
-  if (read.error().not_regular) return FolderFile{std::nullopt, std::move(read.error().why)};
-  return err("cannot read " + name + ": " + read.error().why);
+  save::ReadFailure& failure = read.error();
+  if (failure.kind == Kind::unreadable) return err("cannot read " + path.filename().string() + ": " + failure.why);
+  if (failure.kind == Kind::unresolved && dangling(path)) return FolderFile{std::nullopt, "a symbolic link to nothing"};
+  return FolderFile{std::nullopt, std::move(failure.why)};
 }
 
 // A pack as a script hands it over: every .toml file of the folder (not its subfolders), by
